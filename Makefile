@@ -1,0 +1,54 @@
+# Entry points: `make run`, `make test`, `make bench`, `make fuzz`.
+# Each installs what is missing first (scripts/install-deps.sh).
+
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+ASAN      ?= build-asan
+BENCHDIR  ?= build-bench
+FUZZDIR   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps ui-deps build run test test-asan bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+ui-deps:
+	@if [ -f ui/package.json ]; then bash scripts/ui-deps.sh; fi
+
+build: deps ui-deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/quorvex
+
+# Every test (engine, commands, console and desktop programs, page) runs under
+# AddressSanitizer and UndefinedBehaviorSanitizer through ctest.
+test: deps ui-deps
+	cmake -S . -B $(ASAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_SANITIZE=ON -DQUORVEX_TESTS=ON
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-asan: test
+
+bench: deps ui-deps
+	@bash scripts/install-deps.sh --bench
+	cmake -S . -B $(BENCHDIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=ON -DQUORVEX_DESKTOP=OFF
+	cmake --build $(BENCHDIR) -j $(JOBS)
+	bash bench/run.sh $(BENCHDIR)
+
+# libFuzzer targets, each run for FUZZ_SECONDS.
+fuzz:
+	@bash scripts/install-deps.sh --fuzz
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZDIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUORVEX_FUZZ=ON -DQUORVEX_TESTS=OFF -DQUORVEX_DESKTOP=OFF
+	cmake --build $(FUZZDIR) -j $(JOBS)
+	bash fuzz/run.sh $(FUZZDIR) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(BENCHDIR) $(FUZZDIR)

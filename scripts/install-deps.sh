@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the benchmarks need.
+# Idempotent: when everything is present it only runs dpkg-query and exits.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev git
+  # codecs
+  libheif-dev libde265-dev libavif-dev libdav1d-dev libaom-dev librav1e-dev libsvtav1enc-dev
+  libwebp-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev zlib1g-dev libstb-dev
+  # runtime libraries
+  libtbb-dev libasio-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
+  libcurl4-openssl-dev libhwy-dev libbrotli-dev
+  # desktop window
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  # tests
+  libgtest-dev libgmock-dev libbenchmark-dev
+  imagemagick libavif-bin libheif-examples webp libjpeg-turbo-progs exiv2 libimage-exiftool-perl
+  xvfb xauth webkit2gtk-driver chromium
+  # page fonts (converted to TrueType at build time)
+  fonts-comic-neue python3-fonttools
+)
+
+# Only for `make bench` and `make fuzz`.
+if [[ " $* " == *" --bench "* ]]; then
+  PACKAGES+=(libvips-dev libvips-tools hyperfine time)
+fi
+if [[ " $* " == *" --fuzz "* ]]; then
+  PACKAGES+=(clang-16 libclang-rt-16-dev)
+fi
+
+missing=()
+# The machine image may ship its own Node.js; Debian's would conflict with it.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,34 @@
+#pragma once
+// Header-only image facts and in-memory decoding, shared by the console
+// program's `info` and the desktop's image-information commands.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "common/error.hpp"
+#include "converter/formats/decoded_image.hpp"
+
+namespace quorvex::converter {
+
+struct ImageFacts {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool has_alpha = false;
+    std::uint8_t bit_depth = 8;
+    bool operator==(const ImageFacts&) const = default;
+};
+
+// Facts read from the file's header without decoding pixels; no answer for
+// formats the probe does not cover (AVIF, TIFF, HEIF, ...) or on any failure.
+std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path);
+
+// HEIF brands go to decode_heif (result unchanged); everything else to the
+// generic decoder by content, under "Failed to decode image".
+Result<DecodedImage> decode_image_bytes(std::span<const std::uint8_t> bytes);
+
+// Facts of a decoded image by its layout (bit depth and alpha channel).
+ImageFacts facts_of(const DecodedImage& image);
+
+}  // namespace quorvex::converter

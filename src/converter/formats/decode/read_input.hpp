@@ -1,0 +1,38 @@
+#pragma once
+// Reading an input file and decoding it to pixels.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "common/error.hpp"
+#include "converter/formats/decoded_image.hpp"
+
+namespace quorvex::converter {
+
+inline constexpr std::uint64_t INPUT_SIZE_CEILING = 2147483648ULL;
+inline constexpr std::uint64_t DECODE_ALLOCATION_LIMIT = 536870912ULL;
+
+struct DecodedInput {
+    DecodedImage image;
+    std::filesystem::path canonical_path;
+    // Last-write time as a 64-bit file time, low half first.
+    std::uint32_t last_write_time_low = 0;
+    std::uint32_t last_write_time_high = 0;
+    std::uint64_t file_size = 0;
+};
+
+// The extension (no dot) lower-cased is one of the twelve accepted ones.
+bool is_supported_input_extension(std::string_view extension);
+
+// Fails with the ceiling message when `length` exceeds INPUT_SIZE_CEILING.
+Status check_input_size_ceiling(std::uint64_t length);
+
+// Extension check, size ceiling, canonical path, then HEIF or generic decode.
+Result<DecodedInput> read_input_image(const std::filesystem::path& path);
+
+// Decodes a whole HEIF/HEIC file held in memory to Rgb8 or Rgba8.
+Result<DecodedImage> decode_heif(std::span<const std::uint8_t> bytes);
+
+}  // namespace quorvex::converter

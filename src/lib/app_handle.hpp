@@ -1,0 +1,23 @@
+#pragma once
+// What a command body may reach of the application: events to the page and
+// the system opener. The desktop shell implements it over the web view; tests
+// and the command-line test driver implement it to capture events.
+
+#include <string>
+#include <string_view>
+
+#include "common/error.hpp"
+
+namespace quorvex::app {
+
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+    // Sends an event with a compact JSON payload to every window. Callable from
+    // any thread. Returns false when the event could not be delivered.
+    virtual bool emit(std::string_view event, std::string payload_json) = 0;
+    // Opens a local path (file or folder) with the desktop's default handler.
+    virtual Status open_local_path(const std::string& path) = 0;
+};
+
+}  // namespace quorvex::app
