@@ -1,7 +1,34 @@
-// Console program entry.
-#include <cstdio>
+// Console program entry: parse, run one flow, print, exit with its status.
+#include <unistd.h>
 
-int main() {
-    std::puts("quorvex 1.0.2");
+#include <cstdio>
+#include <string>
+#include <variant>
+
+#include "cli_command.hpp"
+#include "flows.hpp"
+
+namespace {
+
+quorvex::Status run_cli(const quorvex::cli::Cli& command) {
+    if (const auto* info = std::get_if<quorvex::cli::InfoCommand>(&command)) return quorvex::cli::run_info(*info);
+    return quorvex::cli::run_convert(std::get<quorvex::cli::ConvertCommand>(command));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto parsed = quorvex::cli::parse_command_line(argc, argv);
+    if (!parsed.command) return parsed.exit_status;
+
+    auto status = run_cli(*parsed.command);
+    std::fflush(stdout);
+    if (!status) {
+        const bool colour = isatty(STDERR_FILENO) == 1;
+        const std::string line =
+            std::string(colour ? "\x1b[1;31merror:\x1b[0m " : "error: ") + status.error().joined() + "\n";
+        std::fputs(line.c_str(), stderr);
+        return 1;
+    }
     return 0;
 }

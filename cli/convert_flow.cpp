@@ -1,0 +1,73 @@
+#include <cstdio>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "common/text.hpp"
+#include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/pipeline.hpp"
+#include "flows.hpp"
+#include "format_size.hpp"
+
+namespace quorvex::cli {
+
+namespace {
+
+using records::OutputFormat;
+
+Result<OutputFormat> choose_format(const ConvertCommand& command) {
+    if (command.format) return *command.format;
+    const std::string file_name = command.output.filename().native();
+    const std::string raw = command.output.filename().extension().native();
+    const std::string extension =
+        is_valid_utf8(file_name) && !raw.empty() ? ascii_lower(std::string_view(raw).substr(1)) : std::string();
+    if (extension == "avif") return OutputFormat::Avif;
+    if (extension == "webp") return OutputFormat::Webp;
+    if (extension == "png") return OutputFormat::Png;
+    if (extension == "jpg" || extension == "jpeg") return OutputFormat::Jpg;
+    return fail("Cannot infer output format from extension '" + (extension.empty() ? "<none>" : extension) +
+                "'. Use --format avif|webp|png|jpg.");
+}
+
+records::ConversionOptions options_for(const ConvertCommand& command, OutputFormat format) {
+    records::ConversionOptions options;
+    options.format = format;
+    options.quality = command.quality;
+    options.speed = command.speed;
+    options.lossless = command.lossless;
+    options.chromaSubsampling = records::ChromaSubsampling::Yuv420;
+    options.stripMetadata = !command.keep_metadata;
+    options.resize = command.max_dim == 0 ? records::ResizeMode::none()
+                                          : records::ResizeMode::fit_within(command.max_dim, command.max_dim);
+    options.resizeAlgorithm = records::ResizeAlgorithm::Lanczos;
+    options.lockAspectRatio = true;
+    options.preventUpscale = true;
+    return options;
+}
+
+Result<records::ConversionResult> convert(const ConvertCommand& command, const records::ConversionOptions& options) {
+    auto input = converter::read_input_image(command.input);
+    if (!input) return std::unexpected(std::move(input.error()));
+    return converter::convert_decoded(command.input, input->image, input->file_size, command.output, options);
+}
+
+}  // namespace
+
+Status run_convert(const ConvertCommand& command) {
+    auto format = choose_format(command);
+    if (!format) return std::unexpected(std::move(format.error()));
+
+    const std::string input_text = to_lossy_utf8(command.input.native());
+    const std::string output_text = to_lossy_utf8(command.output.native());
+    auto result = convert(command, options_for(command, *format));
+    if (!result) return fail(std::move(result.error()), "Failed to convert " + input_text + " \u2192 " + output_text);
+
+    const std::string lines = fmt::format(
+        "{} \u2192 {}\n  {} \u2192 {}  ({:.1f}% smaller, {} ms)\n  output: {}\u00d7{}\n", input_text, output_text,
+        format_size(result->originalSize), format_size(result->newSize), result->reductionPercent,
+        result->durationMs, result->width, result->height);
+    std::fputs(lines.c_str(), stdout);
+    return {};
+}
+
+}  // namespace quorvex::cli

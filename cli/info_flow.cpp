@@ -1,0 +1,87 @@
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "common/text.hpp"
+#include "converter/formats/decode/probe.hpp"
+#include "converter/formats/decode/read_input.hpp"
+#include "flows.hpp"
+#include "format_size.hpp"
+
+namespace quorvex::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using converter::ImageFacts;
+
+Result<std::vector<std::uint8_t>> read_whole_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const std::error_code ec(errno, std::generic_category());
+        return fail(Error(ec.message()), "Failed to read file");
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail(Error("read error"), "Failed to read file");
+    return bytes;
+}
+
+Result<ImageFacts> facts_of_file(const fs::path& path) {
+    if (auto probed = converter::probe_image_header(path)) return *probed;
+    auto bytes = read_whole_file(path);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    auto image = converter::decode_image_bytes(*bytes);
+    if (!image) return fail(std::move(image.error()), "Failed to decode image");
+    return converter::facts_of(*image);
+}
+
+Result<std::string> describe(const fs::path& path) {
+    const std::string text = to_lossy_utf8(path.native());
+
+    std::error_code ec;
+    (void)fs::status(path, ec);
+    if (ec) return fail("File does not exist: " + text);
+    const auto size = fs::file_size(path, ec);
+    std::uint64_t length = size;
+    if (ec) {
+        // A folder has no file size; report what the system says for it.
+        if (!fs::is_directory(path)) return fail(Error(ec.message()), "Failed to read file metadata");
+        length = 0;
+    }
+    if (auto ceiling = converter::check_input_size_ceiling(length); !ceiling)
+        return std::unexpected(std::move(ceiling.error()));
+
+    const std::string file_name = path.filename().native();
+    const std::string name = is_valid_utf8(file_name) ? file_name : std::string();
+    const std::string raw_extension = path.filename().extension().native();
+    const std::string extension = is_valid_utf8(file_name) && !raw_extension.empty()
+                                      ? ascii_lower(std::string_view(raw_extension).substr(1))
+                                      : std::string();
+
+    auto facts = facts_of_file(path);
+    if (!facts) return std::unexpected(std::move(facts.error()));
+
+    std::string out;
+    out += "file:     " + text + "\n";
+    out += "name:     " + name + "\n";
+    out += fmt::format("size:     {} ({} bytes)\n", format_size(length), length);
+    out += "format:   " + extension + "\n";
+    out += fmt::format("dims:     {}\u00d7{}\n", facts->width, facts->height);
+    out += fmt::format("color:    {}-bit{}\n", facts->bit_depth, facts->has_alpha ? " + alpha" : "");
+    return out;
+}
+
+}  // namespace
+
+Status run_info(const InfoCommand& command) {
+    auto lines = describe(command.input);
+    if (!lines) return fail(std::move(lines.error()), "Failed to read " + to_lossy_utf8(command.input.native()));
+    std::fputs(lines->c_str(), stdout);
+    return {};
+}
+
+}  // namespace quorvex::cli

@@ -1,0 +1,253 @@
+// Drives the built console program as a user would: arguments in, status,
+// standard output and standard error out.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+
+struct Run {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the program with standard output and error redirected to files.
+Run run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
+    const fs::path out_file = cwd / ".stdout", err_file = cwd / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<std::string> storage{QUORVEX_CLI_PATH};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawn(&pid, QUORVEX_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) return run;
+    posix_spawn_file_actions_destroy(&actions);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = slurp(out_file);
+    run.err = slurp(err_file);
+    return run;
+}
+
+class CliProcess : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("quorvex-cli-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        // Small fixtures of every input format, made with ImageMagick and the codecs' own tools.
+        const std::string d = dir_.string();
+        const std::string cmds[] = {
+            "convert -size 64x48 gradient:red-blue " + d + "/photo.jpg",
+            "convert -size 40x30 xc:none -fill '#ff000080' -draw 'rectangle 5,5 20,20' " + d + "/alpha.png",
+            "convert -size 64x48 gradient:white-black -depth 16 -type Grayscale " + d + "/grey16.png",
+            "convert -size 64x48 gradient:green-yellow " + d + "/anim.gif",
+            "convert -size 64x48 gradient:red-blue " + d + "/pic.bmp",
+            "convert -size 64x48 gradient:red-blue " + d + "/pic.tif",
+            "convert -size 32x32 gradient:red-blue " + d + "/icon.ico",
+            "cwebp -quiet -q 80 " + d + "/alpha.png -o " + d + "/pic.webp",
+            "avifenc -q 60 " + d + "/alpha.png " + d + "/pic.avif > /dev/null",
+            "heif-enc -q 60 " + d + "/photo.jpg -o " + d + "/pic.heic > /dev/null",
+            "convert -size 800x600 plasma:fractal " + d + "/big.jpg",
+        };
+        for (const auto& cmd : cmds) ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ofstream(dir_ / "empty.png").flush();
+        std::ofstream(dir_ / "notes.txt") << "not an image";
+        // A HEIF container with a brand the HEIF path does not claim.
+        std::string heic = slurp(dir_ / "pic.heic");
+        heic.replace(8, 4, "mif1");
+        std::ofstream(dir_ / "mif1.heic", std::ios::binary) << heic;
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+    static Run cli(const std::vector<std::string>& args) { return run_cli(args, dir_); }
+    static fs::path dir_;
+};
+fs::path CliProcess::dir_;
+
+TEST_F(CliProcess, HelpVersionAndUsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out_regex;  // ECMAScript, searched
+        std::string err_regex;
+    } cases[] = {
+        {{}, 2, "^$", "Usage|USAGE|convert"},
+        {{"--help"}, 0, "convert[\\s\\S]*info", "^$"},
+        {{"-h"}, 0, "image conversion CLI", "^$"},
+        {{"help"}, 0, "convert", "^$"},
+        {{"help", "convert"}, 0, "--max-dim", "^$"},
+        {{"convert", "--help"}, 0, "avif,webp,png,jpg[\\s\\S]*\\[80\\][\\s\\S]*\\[6\\]", "^$"},
+        {{"--version"}, 0, "^quorvex 1\\.0\\.2\n$", "^$"},
+        {{"-V"}, 0, "^quorvex 1\\.0\\.2\n$", "^$"},
+        {{"convert", "--version", "a.png", "b.png"}, 2, "^$", "^error: [\\s\\S]*--help"},
+        {{"convert", "a.png", "b.png", "--format", "jpeg"}, 2, "^$", "^error: "},
+        {{"convert", "a.png", "b.png", "-f", "AVIF"}, 2, "^$", "^error: "},
+        {{"convert", "a.png", "b.png", "-q", "256"}, 2, "^$", "^error: "},
+        {{"convert", "a.png", "b.png", "-q", "-1"}, 2, "^$", "^error: "},
+        {{"convert", "a.png", "b.png", "-q", "8.5"}, 2, "^$", "^error: "},
+        {{"convert", "a.png", "b.png", "--max-dim", "4294967296"}, 2, "^$", "^error: "},
+        {{"convert", "a.png", "b.png", "--lossless=true"}, 2, "^$", "^error: "},
+        {{"convert", "a.png"}, 2, "^$", "^error: "},
+        {{"info", ""}, 2, "^$", "^error: "},
+        {{"convert", "", "b.png"}, 2, "^$", "^error: "},
+        {{"conver", "a.png", "b.png"}, 2, "^$", "similar[\\s\\S]*'convert'"},
+        {{"convert", "a.png", "b.png", "--qualty", "5"}, 2, "^$", "'--quality'"},
+        {{"frobnicate"}, 2, "^$", "^error: "},
+    };
+    for (const auto& c : cases) {
+        const Run run = cli(c.args);
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
+        EXPECT_TRUE(std::regex_search(run.out, std::regex(c.out_regex))) << shown << " stdout:\n" << run.out;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err_regex))) << shown << " stderr:\n" << run.err;
+    }
+}
+
+TEST_F(CliProcess, InfoPrintsSixAlignedLines) {
+    const Run run = cli({"info", "alpha.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string size = std::to_string(fs::file_size(dir_ / "alpha.png"));
+    EXPECT_THAT(run.out, MatchesRegex("file:     alpha\\.png\nname:     alpha\\.png\nsize:     [0-9.]+ [KM]?B \\(" +
+                                      size + " bytes\\)\nformat:   png\ndims:     40\u00d730\ncolor:    8-bit \\+ alpha\n"));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(CliProcess, InfoFactsByFormat) {
+    const struct {
+        std::string file;
+        std::string format_line;
+        std::string dims;
+        std::string color;
+    } cases[] = {
+        {"photo.jpg", "jpg", "64\u00d748", "8-bit"},
+        {"grey16.png", "png", "64\u00d748", "16-bit"},
+        {"anim.gif", "gif", "64\u00d748", "8-bit + alpha"},
+        {"pic.webp", "webp", "40\u00d730", "8-bit + alpha"},
+        {"pic.bmp", "bmp", "64\u00d748", "8-bit"},
+        {"icon.ico", "ico", "32\u00d732", "8-bit + alpha"},
+        {"pic.avif", "avif", "40\u00d730", "8-bit + alpha"},  // always decoded in full
+        {"pic.heic", "heic", "64\u00d748", "8-bit"},
+    };
+    for (const auto& c : cases) {
+        const Run run = cli({"info", c.file});
+        ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
+        EXPECT_THAT(run.out, HasSubstr("format:   " + c.format_line + "\n")) << c.file;
+        EXPECT_THAT(run.out, HasSubstr("dims:     " + c.dims + "\n")) << c.file;
+        EXPECT_THAT(run.out, HasSubstr("color:    " + c.color + "\n")) << c.file;
+    }
+}
+
+TEST_F(CliProcess, InfoErrorChains) {
+    const struct {
+        std::string file;
+        std::string err_regex;
+    } cases[] = {
+        {"missing.png", "^error: Failed to read missing\\.png: File does not exist: missing\\.png\n$"},
+        {"empty.png", "^error: Failed to read empty\\.png: Failed to decode image: Failed to decode image: .+\n$"},
+        {"notes.txt", "^error: Failed to read notes\\.txt: Failed to decode image: Failed to decode image: .+\n$"},
+        {"mif1.heic", "^error: Failed to read mif1\\.heic: Failed to decode image: Failed to decode image: .+\n$"},
+    };
+    for (const auto& c : cases) {
+        const Run run = cli({"info", c.file});
+        EXPECT_EQ(run.status, 1) << c.file;
+        EXPECT_EQ(run.out, "") << c.file;
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err_regex))) << c.file << ":\n" << run.err;
+    }
+}
+
+TEST_F(CliProcess, ConvertsEveryInputToEveryOutput) {
+    const std::string inputs[] = {"photo.jpg", "alpha.png", "anim.gif", "pic.webp", "pic.bmp",
+                                  "pic.tif",   "icon.ico",  "pic.avif", "pic.heic"};
+    const std::string outputs[] = {"avif", "webp", "png", "jpg"};
+    int n = 0;
+    for (const auto& in : inputs) {
+        const std::string out = "out/" + std::to_string(n) + "." + outputs[n % 4];
+        ++n;
+        const Run run = cli({"convert", in, out, "-s", "10"});
+        ASSERT_EQ(run.status, 0) << in << " -> " << out << ": " << run.err;
+        EXPECT_THAT(run.out, MatchesRegex(in + " \u2192 " + out +
+                                          "\n  [0-9.]+ [KM]?B \u2192 [0-9.]+ [KM]?B  \\(-?[0-9]+\\.[0-9]% smaller, "
+                                          "[0-9]+ ms\\)\n  output: [0-9]+\u00d7[0-9]+\n"));
+        EXPECT_GT(fs::file_size(dir_ / out), 0u);
+    }
+}
+
+TEST_F(CliProcess, ConvertChoosesFormatAndSize) {
+    // --max-dim fits a square and never enlarges.
+    Run run = cli({"convert", "big.jpg", "small.webp", "--max-dim", "80"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("output: 80\u00d760\n"));
+    run = cli({"convert", "photo.jpg", "same.png", "--max-dim", "1000"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("output: 64\u00d748\n"));
+
+    // --format wins over the extension; upper-case extensions are recognised.
+    run = cli({"convert", "photo.jpg", "forced.bmp", "--format", "png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp(dir_ / "forced.bmp").substr(1, 3), "PNG");
+    run = cli({"convert", "photo.jpg", "upper.JPEG"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp(dir_ / "upper.JPEG").substr(0, 2), "\xFF\xD8");
+}
+
+TEST_F(CliProcess, ConvertErrors) {
+    const struct {
+        std::vector<std::string> args;
+        std::string err_regex;
+    } cases[] = {
+        // The format is chosen before the input is looked at.
+        {{"convert", "missing.png", "out"},
+         "^error: Cannot infer output format from extension '<none>'\\. Use --format avif\\|webp\\|png\\|jpg\\.\n$"},
+        {{"convert", "missing.png", ".png"}, "extension '<none>'"},
+        {{"convert", "photo.jpg", "x.bmp"}, "^error: Cannot infer output format from extension 'bmp'\\."},
+        {{"convert", "notes.txt", "x.png"},
+         "^error: Failed to convert notes\\.txt \u2192 x\\.png: Unsupported input format: txt\n$"},
+        {{"convert", "missing.png", "x.png"}, "^error: Failed to convert missing\\.png \u2192 x\\.png: Failed to stat input file"},
+        {{"convert", "empty.png", "x.png"}, "^error: Failed to convert empty\\.png \u2192 x\\.png: Failed to decode image"},
+        {{"convert", "photo.jpg", "out"}, "extension '<none>'"},
+    };
+    for (const auto& c : cases) {
+        const Run run = cli(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[1] << " " << c.args[2];
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err_regex))) << c.args[1] << ":\n" << run.err;
+    }
+
+    fs::create_directories(dir_ / "a-folder.png");
+    const Run run = cli({"convert", "photo.jpg", "a-folder.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("Output path resolves to a directory, expected a file: a-folder.png"));
+}
+
+}  // namespace
