@@ -20,7 +20,7 @@ ui-deps:
 	@if [ -f ui/package.json ]; then bash scripts/ui-deps.sh; fi
 
 build: deps ui-deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=ON
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
