@@ -1,0 +1,61 @@
+#pragma once
+// Internal interface of the generic decoders: format detection and one
+// decoder per format. Decoders return the codec's own error text; callers add
+// the "Failed to decode image" context.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "common/error.hpp"
+#include "converter/formats/decoded_image.hpp"
+
+namespace quorvex::converter::codecs {
+
+using Bytes = std::span<const std::uint8_t>;
+
+enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, WebP, Tiff, Bmp, Ico, Avif, OpenExr, Hdr, Pnm, Farbfeld };
+
+// How many leading bytes format_from_signature looks at.
+inline constexpr std::size_t SIGNATURE_LENGTH = 16;
+
+// The format whose signature the leading bytes carry, if any.
+std::optional<ImageFormat> format_from_signature(Bytes head);
+// The format a lower-case extension names (heic/heif are not generic formats).
+std::optional<ImageFormat> format_from_extension(std::string_view lower_extension);
+
+// Fails when a width x height image of the given layout would need more than
+// DECODE_ALLOCATION_LIMIT bytes.
+Status check_allocation(std::uint64_t width, std::uint64_t height, PixelLayout layout);
+// Checks the limit, then allocates the final (uninitialised) pixel buffer once.
+Result<DecodedImage> allocate_image(PixelLayout layout, std::uint32_t width, std::uint32_t height);
+
+// Decodes `bytes` as `format`; the error carries the codec's text only.
+Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes);
+
+Result<DecodedImage> decode_png(Bytes bytes);
+Result<DecodedImage> decode_jpeg(Bytes bytes);
+Result<DecodedImage> decode_gif(Bytes bytes);
+Result<DecodedImage> decode_webp(Bytes bytes);
+Result<DecodedImage> decode_tiff(Bytes bytes);
+Result<DecodedImage> decode_bmp(Bytes bytes);
+Result<DecodedImage> decode_ico(Bytes bytes);
+Result<DecodedImage> decode_avif(Bytes bytes);
+Result<DecodedImage> decode_pnm(Bytes bytes);
+Result<DecodedImage> decode_farbfeld(Bytes bytes);
+
+struct Dimensions {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Header-only dimension reads for the probe; no answer on any failure.
+std::optional<Dimensions> png_dimensions(Bytes bytes);
+std::optional<Dimensions> jpeg_dimensions(Bytes bytes);
+std::optional<Dimensions> gif_dimensions(Bytes bytes);
+std::optional<Dimensions> webp_dimensions(Bytes bytes);
+std::optional<Dimensions> bmp_dimensions(Bytes bytes);
+std::optional<Dimensions> ico_dimensions(Bytes bytes);
+
+}  // namespace quorvex::converter::codecs

@@ -1,0 +1,74 @@
+#include "converter/formats/decode/file_bytes.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+namespace quorvex::converter::decode_io {
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+}  // namespace
+
+std::expected<InputFile, std::error_code> InputFile::open(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(last_error());
+    return InputFile(fd);
+}
+
+InputFile::~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::expected<std::size_t, std::error_code> InputFile::read_some(std::uint8_t* out, std::size_t capacity) {
+    std::size_t done = 0;
+    while (done < capacity) {
+        const ssize_t n = ::read(fd_, out + done, capacity - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_error());
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer) {
+    try {
+        struct stat st {};
+        std::size_t capacity = buffer.size() + 64 * 1024;
+        if (::fstat(fd_, &st) == 0 && st.st_size > 0 && static_cast<std::size_t>(st.st_size) >= buffer.size())
+            capacity = static_cast<std::size_t>(st.st_size) + 1;  // +1 sees the end without a regrow
+        for (;;) {
+            const std::size_t used = buffer.size();
+            if (capacity <= used) capacity = used * 2;
+            buffer.resize(capacity);
+            auto got = read_some(buffer.data() + used, capacity - used);
+            if (!got) {
+                buffer.resize(used);
+                return std::unexpected(got.error());
+            }
+            buffer.resize(used + *got);
+            if (used + *got < capacity) return {};
+        }
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
+    } catch (const std::length_error&) {
+        return std::unexpected(std::make_error_code(std::errc::file_too_large));
+    }
+}
+
+std::expected<ByteBuffer, std::error_code> read_whole_file(const std::filesystem::path& path) {
+    auto file = InputFile::open(path);
+    if (!file) return std::unexpected(file.error());
+    ByteBuffer buffer;
+    if (auto ok = file->read_rest(buffer); !ok) return std::unexpected(ok.error());
+    return buffer;
+}
+
+}  // namespace quorvex::converter::decode_io

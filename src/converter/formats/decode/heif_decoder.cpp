@@ -1,0 +1,92 @@
+// HEIF/HEIC through libheif's C interface, to interleaved 8-bit RGB(A).
+
+#include <libheif/heif.h>
+
+#include <cstring>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "converter/formats/decode/read_input.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+Error heif_error_text(const heif_error& error) {
+    return Error(error.message && *error.message ? std::string(error.message) : std::string("libheif error"));
+}
+
+// Frees the libheif objects in reverse order of creation, then releases the
+// library itself, whatever way the decode ends.
+struct HeifSession {
+    heif_context* context = nullptr;
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+
+    HeifSession() { heif_init(nullptr); }
+    ~HeifSession() {
+        if (image) heif_image_release(image);
+        if (handle) heif_image_handle_release(handle);
+        if (context) heif_context_free(context);
+        heif_deinit();
+    }
+    HeifSession(const HeifSession&) = delete;
+    HeifSession& operator=(const HeifSession&) = delete;
+};
+
+Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::uint8_t> bytes) {
+    session.context = heif_context_alloc();
+    if (!session.context)
+        return fail(Error("Cannot allocate a libheif context"), "Failed to parse HEIF/HEIC container");
+    heif_error error = heif_context_read_from_memory_without_copy(session.context, bytes.data(), bytes.size(), nullptr);
+    if (error.code != heif_error_Ok) return fail(heif_error_text(error), "Failed to parse HEIF/HEIC container");
+
+    error = heif_context_get_primary_image_handle(session.context, &session.handle);
+    if (error.code != heif_error_Ok) return fail(heif_error_text(error), "HEIF file has no primary image item");
+
+    const bool alpha = heif_image_handle_has_alpha_channel(session.handle) != 0;
+    error = heif_decode_image(session.handle, &session.image, heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
+    if (error.code != heif_error_Ok)
+        return fail(heif_error_text(error), "Failed to decode HEIF/HEIC frame (libde265 layer)");
+
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(session.image, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(session.image, heif_channel_interleaved);
+    const int height = heif_image_get_height(session.image, heif_channel_interleaved);
+    if (!plane || stride <= 0 || width < 0 || height < 0) return fail("Decoded HEIF plane is not interleaved RGB");
+
+    const std::size_t bpp = alpha ? 4 : 3;
+    const std::size_t row_length = static_cast<std::size_t>(width) * bpp;
+    const std::size_t stride_bytes = static_cast<std::size_t>(stride);
+    const std::size_t data_length = stride_bytes * static_cast<std::size_t>(height);
+
+    DecodedImage out{alpha ? PixelLayout::Rgba8 : PixelLayout::Rgb8, static_cast<std::uint32_t>(width),
+                     static_cast<std::uint32_t>(height), Samples8{}};
+    Samples8& buffer = out.u8();
+    buffer.resize(row_length * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::size_t needed = y * stride_bytes + row_length;
+        if (needed > data_length)
+            return fail(fmt::format("HEIC plane data shorter than expected ({} bytes, need {})", data_length, needed));
+        std::memcpy(buffer.data() + y * row_length, plane + y * stride_bytes, row_length);
+    }
+    if (buffer.size() < out.sample_count())
+        return fail(alpha ? "HEIC RGBA buffer size mismatch" : "HEIC RGB buffer size mismatch");
+    return out;
+}
+
+}  // namespace
+
+Result<DecodedImage> decode_heif(std::span<const std::uint8_t> bytes) {
+    try {
+        HeifSession session;
+        return decode_heif_in(session, bytes);
+    } catch (const std::bad_alloc&) {
+        return fail("Out of memory while decoding HEIF/HEIC");
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+}
+
+}  // namespace quorvex::converter

@@ -1,0 +1,181 @@
+// JPEG through libjpeg-turbo: grey to L8, YCbCr/RGB to Rgb8, CMYK/YCCK to
+// Rgb8 (Adobe inverted CMYK handled). Errors longjmp back here, never exit().
+
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/decode/read_input.hpp"
+
+namespace quorvex::converter::codecs {
+namespace {
+
+// A hostile progressive file can hold thousands of tiny scans that each
+// cost a full pass; real files have a few dozen at most.
+constexpr int MAX_PROGRESSIVE_SCANS = 500;
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+struct JpegProgress {
+    jpeg_progress_mgr pub;
+};
+
+// All state of the setjmp-protected reader lives outside its frame.
+struct JpegReadState {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager error{};
+    JpegProgress progress{};
+    DecodedImage image;
+    Error failure;
+    bool failed_by_us = false;
+    std::vector<std::uint8_t> cmyk_row;
+};
+
+[[noreturn]] void jpeg_error_exit(j_common_ptr cinfo) {
+    auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+void jpeg_emit_message(j_common_ptr cinfo, int level) {
+    // A file cut short only warns in libjpeg and decodes grey padding; treat
+    // it as the error it is. Other warnings (stray bytes) are tolerated.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpeg_error_exit(cinfo);
+}
+
+void jpeg_output_nothing(j_common_ptr) {}
+
+void jpeg_limit_scans(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->input_scan_number > MAX_PROGRESSIVE_SCANS) {
+            auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+            std::snprintf(error->message, sizeof error->message, "JPEG has more than %d scans",
+                          MAX_PROGRESSIVE_SCANS);
+            std::longjmp(error->jump, 1);
+        }
+    }
+}
+
+bool allocate_into(JpegReadState& state, PixelLayout layout, std::uint32_t width, std::uint32_t height) {
+    auto image = allocate_image(layout, width, height);
+    if (!image) {
+        state.failure = std::move(image.error());
+        state.failed_by_us = true;
+        return false;
+    }
+    state.image = std::move(*image);
+    return true;
+}
+
+// One CMYK row to RGB. Adobe writers store the inks inverted (0 = full ink).
+void cmyk_row_to_rgb(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width, bool inverted) {
+    for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 3) {
+        unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        out[0] = static_cast<std::uint8_t>((c * k + 127) / 255);
+        out[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+        out[2] = static_cast<std::uint8_t>((y * k + 127) / 255);
+    }
+}
+
+// No object with a destructor is created in this frame, so longjmp is safe.
+bool jpeg_read_all(JpegReadState& state, Bytes bytes) {
+    jpeg_decompress_struct* cinfo = &state.cinfo;
+    if (setjmp(state.error.jump)) return false;
+
+    jpeg_create_decompress(cinfo);
+    // libjpeg's own buffers (whole-image coefficients of progressive files)
+    // are bounded too (twice the pixel limit: a 4:4:4 coefficient buffer
+    // needs 2 bytes per sample); going over it is an error, not a swap file.
+    cinfo->mem->max_memory_to_use = static_cast<long>(2 * DECODE_ALLOCATION_LIMIT);
+    cinfo->progress = &state.progress.pub;
+    jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(cinfo, TRUE);
+
+    PixelLayout layout = PixelLayout::Rgb8;
+    bool cmyk = false;
+    switch (cinfo->jpeg_color_space) {
+        case JCS_GRAYSCALE:
+            cinfo->out_color_space = JCS_GRAYSCALE;
+            layout = PixelLayout::L8;
+            break;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            cinfo->out_color_space = JCS_CMYK;
+            cmyk = true;
+            break;
+        default: cinfo->out_color_space = JCS_RGB; break;
+    }
+    jpeg_calc_output_dimensions(cinfo);
+    if (!allocate_into(state, layout, cinfo->output_width, cinfo->output_height)) return false;
+    if (cmyk) state.cmyk_row.resize(std::size_t{cinfo->output_width} * 4);
+
+    jpeg_start_decompress(cinfo);
+    const std::size_t row_bytes = std::size_t{cinfo->output_width} * channel_count(layout);
+    std::uint8_t* base = state.image.u8().data();
+    const bool inverted = cinfo->saw_Adobe_marker;
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const std::size_t y = cinfo->output_scanline;
+        if (cmyk) {
+            JSAMPROW row = state.cmyk_row.data();
+            jpeg_read_scanlines(cinfo, &row, 1);
+            cmyk_row_to_rgb(state.cmyk_row.data(), base + y * row_bytes, cinfo->output_width, inverted);
+        } else {
+            JSAMPROW rows[8];
+            const std::size_t left = cinfo->output_height - y;
+            const JDIMENSION count = static_cast<JDIMENSION>(left < 8 ? left : 8);
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = base + (y + i) * row_bytes;
+            jpeg_read_scanlines(cinfo, rows, count);
+        }
+    }
+    jpeg_finish_decompress(cinfo);
+    return true;
+}
+
+}  // namespace
+
+Result<DecodedImage> decode_jpeg(Bytes bytes) {
+    JpegReadState state;
+    state.cinfo.err = jpeg_std_error(&state.error.pub);
+    state.error.pub.error_exit = jpeg_error_exit;
+    state.error.pub.emit_message = jpeg_emit_message;
+    state.error.pub.output_message = jpeg_output_nothing;
+    state.progress.pub.progress_monitor = jpeg_limit_scans;
+    const bool ok = jpeg_read_all(state, bytes);
+    jpeg_destroy_decompress(&state.cinfo);
+    if (!ok) {
+        if (state.failed_by_us) return std::unexpected(std::move(state.failure));
+        return fail(std::string("JPEG: ") + state.error.message);
+    }
+    return std::move(state.image);
+}
+
+std::optional<Dimensions> jpeg_dimensions(Bytes bytes) {
+    JpegReadState state;
+    state.cinfo.err = jpeg_std_error(&state.error.pub);
+    state.error.pub.error_exit = jpeg_error_exit;
+    state.error.pub.emit_message = jpeg_emit_message;
+    state.error.pub.output_message = jpeg_output_nothing;
+    jpeg_decompress_struct* cinfo = &state.cinfo;
+    std::optional<Dimensions> result;
+    if (setjmp(state.error.jump) == 0) {
+        jpeg_create_decompress(cinfo);
+        jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(cinfo, TRUE);
+        result = Dimensions{cinfo->image_width, cinfo->image_height};
+    }
+    jpeg_destroy_decompress(cinfo);
+    return result;
+}
+
+}  // namespace quorvex::converter::codecs

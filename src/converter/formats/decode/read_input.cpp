@@ -1,0 +1,144 @@
+// Reading one input file: extension whitelist, size ceiling, canonical path,
+// then libheif (by extension) or the generic decoders (by content).
+
+#include "converter/formats/decode/read_input.hpp"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/decode/file_bytes.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+constexpr std::array<std::string_view, 12> SUPPORTED_INPUT_EXTENSIONS = {
+    "jpeg", "webp", "tiff", "avif", "heic", "heif", "png", "jpg", "gif", "bmp", "ico", "tif"};
+
+// Seconds between 1601-01-01 (file-time epoch) and 1970-01-01.
+constexpr std::uint64_t FILE_TIME_EPOCH_OFFSET = 11644473600ULL;
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { extra = 1; code = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; }
+        else return false;
+        if (i + extra >= text.size()) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            code = (code << 6) | (cc & 0x3F);
+        }
+        static constexpr std::uint32_t min_code[] = {0, 0x80, 0x800, 0x10000};
+        if (code < min_code[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The lower-cased text after the last dot of the file name, or "".
+std::string lower_extension(const std::filesystem::path& path) {
+    const std::string ext = path.extension().string();
+    if (ext.size() < 2) return {};
+    const std::string_view body = std::string_view(ext).substr(1);
+    if (!is_valid_utf8(body)) return {};
+    return ascii_lower(body);
+}
+
+Error system_error(const std::error_code& code) { return Error(code.message()); }
+
+// A 64-bit file time (100 ns ticks since 1601) from a POSIX time stamp.
+std::uint64_t file_time(const struct timespec& ts) {
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ts.tv_sec) + FILE_TIME_EPOCH_OFFSET;
+    return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
+}
+
+Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::string_view extension) {
+    auto file = decode_io::InputFile::open(path);
+    if (!file) return fail(system_error(file.error()), "Failed to open input file");
+
+    decode_io::ByteBuffer bytes;
+    bytes.resize(codecs::SIGNATURE_LENGTH);
+    auto head = file->read_some(bytes.data(), bytes.size());
+    if (!head) return fail(system_error(head.error()), "Failed to detect input format");
+    bytes.resize(*head);
+
+    auto format = codecs::format_from_signature(bytes);
+    if (!format) format = codecs::format_from_extension(extension);
+
+    if (auto rest = file->read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
+    if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
+    return with_context(codecs::decode_as(*format, bytes), "Failed to decode image");
+}
+
+}  // namespace
+
+bool is_supported_input_extension(std::string_view extension) {
+    const std::string lower = ascii_lower(extension);
+    for (std::string_view supported : SUPPORTED_INPUT_EXTENSIONS)
+        if (lower == supported) return true;
+    return false;
+}
+
+Status check_input_size_ceiling(std::uint64_t length) {
+    if (length > INPUT_SIZE_CEILING)
+        return fail(fmt::format("Input file is {} bytes which exceeds the {} byte ceiling. Open the file in a "
+                                "dedicated editor and export a smaller version, then run Quorvex on that.",
+                                length, INPUT_SIZE_CEILING));
+    return {};
+}
+
+Result<DecodedInput> read_input_image(const std::filesystem::path& path) {
+    const std::string extension = lower_extension(path);
+    if (!is_supported_input_extension(extension)) return fail("Unsupported input format: " + extension);
+
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return fail(system_error({errno, std::system_category()}), "Failed to stat input file");
+    const auto file_size = static_cast<std::uint64_t>(st.st_size);
+    if (auto ok = check_input_size_ceiling(file_size); !ok) return std::unexpected(std::move(ok.error()));
+
+    std::error_code ec;
+    std::filesystem::path canonical = std::filesystem::canonical(path, ec);
+    if (ec) return fail(system_error(ec), "Failed to canonicalize input path");
+
+    Result<DecodedImage> image;
+    if (extension == "heic" || extension == "heif") {
+        auto bytes = decode_io::read_whole_file(path);
+        if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
+        image = with_context(decode_heif(*bytes), "Failed to decode HEIC/HEIF image");
+    } else {
+        image = decode_generic(path, extension);
+    }
+    if (!image) return std::unexpected(std::move(image.error()));
+
+    const std::uint64_t written = file_time(st.st_mtim);
+    DecodedInput input;
+    input.image = std::move(*image);
+    input.canonical_path = std::move(canonical);
+    input.last_write_time_low = static_cast<std::uint32_t>(written & 0xFFFFFFFFu);
+    input.last_write_time_high = static_cast<std::uint32_t>(written >> 32);
+    input.file_size = file_size;
+    return input;
+}
+
+}  // namespace quorvex::converter
