@@ -1,0 +1,110 @@
+// AVIF through libavif: 10-bit 4:4:4 YCbCr with BT.601 coefficients, colour
+// at the quantizer of the quality mapping, alpha (straight) at that of
+// quality 80 and left out when every pixel is opaque.
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "converter/formats/encode/avif_speed.hpp"
+#include "converter/formats/encode/eight_bit_pixels.hpp"
+#include "converter/formats/encode/encoders.hpp"
+
+namespace quorvex::converter::encoders {
+namespace {
+
+constexpr float ALPHA_QUALITY = 80.0f;
+
+// libavif takes quantizers on the 0..63 scale and spreads them back over the
+// AV1 index range 0..255 itself.
+int to_libavif_quantizer(int av1_index) {
+    return std::clamp(static_cast<int>(std::lround(av1_index * 63.0 / 255.0)), AVIF_QUANTIZER_BEST_QUALITY,
+                      AVIF_QUANTIZER_WORST_QUALITY);
+}
+
+Error avif_error(const char* step, avifResult result, const avifEncoder* encoder) {
+    std::string message = std::string(step) + ": " + avifResultToString(result);
+    if (encoder != nullptr && encoder->diag.error[0] != '\0') message += std::string(" (") + encoder->diag.error + ")";
+    return Error(std::move(message));
+}
+
+struct ImageDeleter {
+    void operator()(avifImage* image) const { avifImageDestroy(image); }
+};
+struct EncoderDeleter {
+    void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+};
+
+bool rgba_is_opaque(const EightBitPixels& pixels) {
+    const std::size_t count = std::size_t{pixels.width()} * pixels.height();
+    const std::uint8_t* alpha = pixels.data() + 3;
+    for (std::size_t i = 0; i < count; ++i, alpha += 4) {
+        if (*alpha != 255) return false;
+    }
+    return true;
+}
+
+int encoder_threads() {
+    // libavif runs its own worker threads rather than our pool; sizing them
+    // to the machine keeps one encode from oversubscribing or idling cores.
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+}  // namespace
+
+Result<Bytes> encode_avif(const DecodedImage& image, int quality, int speed) {
+    if (image.width > 65536 || image.height > 65536) {
+        return fail("AV1 frames are at most 65536 pixels wide and high, got " + std::to_string(image.width) + "x" +
+                    std::to_string(image.height));
+    }
+    const EightBitPixels pixels(image, true);
+    const bool opaque = rgba_is_opaque(pixels);
+
+    std::unique_ptr<avifImage, ImageDeleter> avif(
+        avifImageCreate(static_cast<int>(image.width), static_cast<int>(image.height), 10, AVIF_PIXEL_FORMAT_YUV444));
+    if (!avif) return fail("Cannot create the AVIF image");
+    avif->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
+    avif->yuvRange = AVIF_RANGE_FULL;
+    avif->alphaPremultiplied = AVIF_FALSE;
+
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, avif.get());
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    rgb.pixels = const_cast<std::uint8_t*>(pixels.data());
+    rgb.rowBytes = static_cast<std::uint32_t>(pixels.row_bytes());
+    rgb.alphaPremultiplied = AVIF_FALSE;
+    // No alpha plane at all for an opaque image.
+    rgb.ignoreAlpha = opaque ? AVIF_TRUE : AVIF_FALSE;
+    if (const avifResult r = avifImageRGBToYUV(avif.get(), &rgb); r != AVIF_RESULT_OK) {
+        return std::unexpected(avif_error("RGB to YUV conversion", r, nullptr));
+    }
+
+    std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
+    if (!encoder) return fail("Cannot create the AVIF encoder");
+    encoder->codecChoice = AVIF_ENCODER_CODEC;
+    encoder->maxThreads = encoder_threads();
+    encoder->speed = avif_encoder_speed(speed);
+    const int colour_q = to_libavif_quantizer(avif_quality_to_quantizer(static_cast<float>(quality)));
+    const int alpha_q = to_libavif_quantizer(avif_quality_to_quantizer(ALPHA_QUALITY));
+    encoder->minQuantizer = colour_q;
+    encoder->maxQuantizer = colour_q;
+    encoder->minQuantizerAlpha = alpha_q;
+    encoder->maxQuantizerAlpha = alpha_q;
+
+    avifRWData output = AVIF_DATA_EMPTY;
+    if (const avifResult r = avifEncoderWrite(encoder.get(), avif.get(), &output); r != AVIF_RESULT_OK) {
+        avifRWDataFree(&output);
+        return std::unexpected(avif_error("AV1 encode", r, encoder.get()));
+    }
+    Bytes out(output.data, output.data + output.size);
+    avifRWDataFree(&output);
+    return out;
+}
+
+}  // namespace quorvex::converter::encoders
