@@ -1,0 +1,93 @@
+import { create } from "zustand";
+import { settingsApi } from "../api/settingsApi";
+import type { AppSettings } from "../types/records";
+import { DEFAULT_OPTIONS } from "./defaults";
+
+export interface SettingsStore {
+  settings: AppSettings | null;
+  load: () => Promise<void>;
+  update: (changes: Partial<AppSettings>) => Promise<void>;
+  reset: () => Promise<void>;
+}
+
+/** No customMacros key: the native side stores its default (none) for it. */
+function resetRecord(): AppSettings {
+  return {
+    defaultOptions: DEFAULT_OPTIONS,
+    customPresets: [],
+    theme: "system",
+    rememberWindowPosition: true,
+    showNotifications: true,
+    playSoundOnComplete: false,
+    openFolderAfterConversion: false,
+    checkForUpdates: true,
+    recentDirectories: [],
+  };
+}
+
+/** Lays the changes over the base; a key given without a value is left out, so the native default applies. */
+function merged(base: AppSettings, changes: Partial<AppSettings>): AppSettings {
+  const record: Record<string, unknown> = { ...base, ...changes };
+  for (const key of Object.keys(record)) {
+    if (record[key] === undefined) delete record[key];
+  }
+  return record as unknown as AppSettings;
+}
+
+// Writes run one after the other so that each re-read sees the previous write.
+let writes: Promise<void> = Promise.resolve();
+function queueWrite(write: () => Promise<void>): Promise<void> {
+  writes = writes.then(write, write);
+  return writes;
+}
+
+export const useSettingsStore = create<SettingsStore>()((set, get) => ({
+  settings: null,
+
+  load: async () => {
+    try {
+      const settings = await settingsApi.get();
+      set({ settings });
+    } catch (error) {
+      console.error("Failed to load settings:", error);
+    }
+  },
+
+  update: (changes) => {
+    const current = get().settings;
+    if (current === null) return Promise.resolve();
+    set({ settings: merged(current, changes) });
+    return queueWrite(async () => {
+      // The preset and macro commands rewrite the custom lists in the file behind the
+      // page's back; read them again so this save does not put stale lists back.
+      let base = get().settings ?? current;
+      try {
+        const stored = await settingsApi.get();
+        base = { ...base, customPresets: stored.customPresets, customMacros: stored.customMacros };
+        const latest = get().settings;
+        if (latest !== null) {
+          set({ settings: merged(latest, { customPresets: stored.customPresets, customMacros: stored.customMacros }) });
+        }
+      } catch {
+        // Without a fresh read the page's copy is the best there is.
+      }
+      try {
+        await settingsApi.save(merged(base, changes));
+      } catch (error) {
+        console.error("Failed to save settings:", error);
+      }
+    });
+  },
+
+  reset: () => {
+    const record = resetRecord();
+    set({ settings: record });
+    return queueWrite(async () => {
+      try {
+        await settingsApi.save(record);
+      } catch (error) {
+        console.error("Failed to reset settings:", error);
+      }
+    });
+  },
+}));

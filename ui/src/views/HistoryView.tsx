@@ -1,0 +1,5 @@
+import { ViewPlaceholder } from "./ViewPlaceholder";
+
+export function HistoryView() {
+  return <ViewPlaceholder title="CONVERSION HISTORY" />;
+}

@@ -1,0 +1,5 @@
+import { ViewPlaceholder } from "./ViewPlaceholder";
+
+export function MacrosView() {
+  return <ViewPlaceholder title="MACROS" />;
+}
