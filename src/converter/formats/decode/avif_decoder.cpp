@@ -1,0 +1,66 @@
+// AVIF through libavif with dav1d: 8-bit content to Rgb8/Rgba8, deeper
+// content to Rgb16/Rgba16 (scaled to the full 16-bit range).
+
+#include <avif/avif.h>
+
+#include <string>
+#include <thread>
+
+#include "converter/formats/decode/codecs.hpp"
+
+namespace quorvex::converter::codecs {
+namespace {
+
+struct AvifDecoderOwner {
+    avifDecoder* decoder = avifDecoderCreate();
+    ~AvifDecoderOwner() {
+        if (decoder) avifDecoderDestroy(decoder);
+    }
+};
+
+Error avif_error(const avifDecoder* decoder, avifResult result) {
+    std::string text = std::string("AVIF: ") + avifResultToString(result);
+    if (decoder && decoder->diag.error[0]) text += std::string(" (") + decoder->diag.error + ")";
+    return Error(std::move(text));
+}
+
+}  // namespace
+
+Result<DecodedImage> decode_avif(Bytes bytes) {
+    AvifDecoderOwner owner;
+    avifDecoder* decoder = owner.decoder;
+    if (!decoder) return fail("AVIF: out of memory");
+    decoder->codecChoice = AVIF_CODEC_CHOICE_DAV1D;
+    decoder->maxThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    decoder->ignoreExif = AVIF_TRUE;
+    decoder->ignoreXMP = AVIF_TRUE;
+
+    avifResult result = avifDecoderSetIOMemory(decoder, bytes.data(), bytes.size());
+    if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
+    result = avifDecoderParse(decoder);
+    if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
+
+    const bool alpha = decoder->alphaPresent != 0;
+    const bool deep = decoder->image->depth > 8;
+    const PixelLayout layout = deep ? (alpha ? PixelLayout::Rgba16 : PixelLayout::Rgb16)
+                                    : (alpha ? PixelLayout::Rgba8 : PixelLayout::Rgb8);
+    if (auto ok = check_allocation(decoder->image->width, decoder->image->height, layout); !ok)
+        return std::unexpected(std::move(ok.error()));
+
+    result = avifDecoderNextImage(decoder);
+    if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
+    auto image = allocate_image(layout, decoder->image->width, decoder->image->height);
+    if (!image) return image;
+
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, decoder->image);
+    rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+    rgb.depth = deep ? 16 : 8;
+    rgb.rowBytes = static_cast<std::uint32_t>(std::size_t{image->width} * channel_count(layout) * bytes_per_sample(layout));
+    rgb.pixels = deep ? reinterpret_cast<std::uint8_t*>(image->u16().data()) : image->u8().data();
+    result = avifImageYUVToRGB(decoder->image, &rgb);
+    if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
+    return image;
+}
+
+}  // namespace quorvex::converter::codecs
