@@ -1,0 +1,33 @@
+#pragma once
+// Finding and placing an EXIF block inside JPEG, PNG and WebP bytes.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+
+namespace quorvex::converter::exif {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::uint8_t EXIF_HEADER[6] = {'E', 'x', 'i', 'f', 0, 0};
+inline constexpr const char* RAW_PROFILE_KEYWORD = "Raw profile type exif";
+inline constexpr const char* NO_EXIF = "No EXIF data found!";
+
+// Readers: the TIFF-structured data, without the "Exif\0\0" header.
+Result<Bytes> find_in_jpeg(std::span<const std::uint8_t> file);
+Result<Bytes> find_in_png(std::span<const std::uint8_t> file);
+Result<Bytes> find_in_webp(std::span<const std::uint8_t> file);
+
+// Writers: APP1 right after SOI with every other APP1 removed; zTXt right
+// after IHDR with every other raw-profile EXIF chunk removed.
+Result<Bytes> put_in_jpeg(std::span<const std::uint8_t> file, std::span<const std::uint8_t> exif);
+Result<Bytes> put_in_png(std::span<const std::uint8_t> file, std::span<const std::uint8_t> exif);
+
+// The raw-profile text form: "\nexif\n", the length in 8 columns, hex digits.
+std::string raw_profile_text(std::span<const std::uint8_t> exif);
+Result<Bytes> parse_raw_profile_text(std::string_view text);
+
+}  // namespace quorvex::converter::exif

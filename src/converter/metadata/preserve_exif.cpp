@@ -1,0 +1,155 @@
+// Carrying the source's EXIF block over to a PNG or JPEG output. Best effort:
+// every problem becomes one log record and the conversion goes on.
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "common/log.hpp"
+#include "converter/formats/pipeline_write.hpp"
+#include "converter/metadata/exif.hpp"
+#include "converter/metadata/exif_containers.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+constexpr const char* LOG_TARGET = "quorvex_lib::converter::metadata";
+
+bool valid_utf8(const std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t extra = 0;
+        if (c < 0x80) extra = 0;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) extra = 1;
+        else if ((c & 0xF0) == 0xE0) extra = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) extra = 3;
+        else return false;
+        if (i + extra >= s.size() && extra > 0) return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("Can't open " + path.string());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail("Can't read " + path.string());
+    return bytes;
+}
+
+bool file_exists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// Splices `exif` into an encoded file by the container of `output`.
+Result<std::vector<std::uint8_t>> splice(const std::filesystem::path& output, std::span<const std::uint8_t> file,
+                                         std::span<const std::uint8_t> exif) {
+    const auto container = exif_container_of(output);
+    if (!container) return std::unexpected(container.error());
+    switch (*container) {
+        case ExifContainer::Jpeg: return exif::put_in_jpeg(file, exif);
+        case ExifContainer::Png: return exif::put_in_png(file, exif);
+        case ExifContainer::Webp: return fail("Can't write Metadata - WebP output is not written");
+    }
+    return fail("Can't read Metadata - Unsupported file type!");
+}
+
+bool carries_exif(records::OutputFormat format) {
+    return format == records::OutputFormat::Png || format == records::OutputFormat::Jpg;
+}
+
+void log_read_failure(const std::filesystem::path& source, const Error& error) {
+    log::debug(LOG_TARGET, "No EXIF on {} (skipping preserve): {}", source.string(), error.joined());
+}
+
+void log_write_failure(const std::filesystem::path& output, const Error& error) {
+    log::warn(LOG_TARGET, "Failed to write EXIF onto {}: {}", output.string(), error.joined());
+}
+
+}  // namespace
+
+Result<ExifContainer> exif_container_of(const std::filesystem::path& path) {
+    const std::string raw = path.extension().string();
+    if (raw.size() <= 1) return fail("Can't get extension from given path!");
+    if (!valid_utf8(raw)) return fail("Can't convert file type to string!");
+    std::string ext = raw.substr(1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "jpg" || ext == "jpeg") return ExifContainer::Jpeg;
+    if (ext == "png") return ExifContainer::Png;
+    if (ext == "webp") return ExifContainer::Webp;
+    return fail("Can't read Metadata - Unsupported file type!");
+}
+
+Result<std::vector<std::uint8_t>> read_exif_block(const std::filesystem::path& source) {
+    if (!file_exists(source)) return fail("Can't read Metadata - File does not exist!");
+    const auto container = exif_container_of(source);
+    if (!container) return std::unexpected(container.error());
+    const auto bytes = read_whole_file(source);
+    if (!bytes) return std::unexpected(bytes.error());
+    switch (*container) {
+        case ExifContainer::Jpeg: return exif::find_in_jpeg(*bytes);
+        case ExifContainer::Png: return exif::find_in_png(*bytes);
+        case ExifContainer::Webp: return exif::find_in_webp(*bytes);
+    }
+    return fail("Can't read Metadata - Unsupported file type!");
+}
+
+std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& source,
+                                                  const std::filesystem::path& output, records::OutputFormat format,
+                                                  std::vector<std::uint8_t> encoded) {
+    if (!carries_exif(format)) return encoded;
+    const auto exif = read_exif_block(source);
+    if (!exif) {
+        log_read_failure(source, exif.error());
+        return encoded;
+    }
+    auto spliced = splice(output, encoded, *exif);
+    if (!spliced) {
+        log_write_failure(output, spliced.error());
+        return encoded;
+    }
+    return std::move(*spliced);
+}
+
+void preserve_exif(const std::filesystem::path& source, const std::filesystem::path& output,
+                   records::OutputFormat format) {
+    if (!carries_exif(format)) return;
+    const auto exif = read_exif_block(source);
+    if (!exif) {
+        log_read_failure(source, exif.error());
+        return;
+    }
+    if (!file_exists(output)) {
+        log_write_failure(output, Error("Can't write Metadata - File does not exist!"));
+        return;
+    }
+    const auto container = exif_container_of(output);
+    if (!container) {
+        log_write_failure(output, container.error());
+        return;
+    }
+    const auto file = read_whole_file(output);
+    if (!file) {
+        log_write_failure(output, file.error());
+        return;
+    }
+    const auto spliced = splice(output, *file, *exif);
+    if (!spliced) {
+        log_write_failure(output, spliced.error());
+        return;
+    }
+    if (const auto written = write_file_atomically(output, *spliced); !written) {
+        log_write_failure(output, written.error());
+    }
+}
+
+}  // namespace quorvex::converter

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/log.hpp"
+#include "converter/formats/encode/encode.hpp"
+#include "converter/metadata/exif.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+namespace fs = std::filesystem;
+using records::OutputFormat;
+
+const fs::path FIXTURES = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/encode";
+
+struct Record {
+    log::Level level;
+    std::string target;
+    std::string message;
+};
+
+// Captures log records for one test.
+class LogCapture {
+public:
+    LogCapture() {
+        log::set_sink([this](log::Level level, std::string_view target, std::string_view message) {
+            std::lock_guard lock(mutex_);
+            records_.push_back({level, std::string(target), std::string(message)});
+        });
+    }
+    ~LogCapture() { log::set_sink({}); }
+    std::vector<Record> records() {
+        std::lock_guard lock(mutex_);
+        return records_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Record> records_;
+};
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 512> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out += buffer.data();
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// One tag's value as exiftool prints it, without the line feed.
+std::string exiftool_tag(const fs::path& file, const std::string& tag) {
+    auto value = run("exiftool -n -s -s -s -" + tag + " '" + file.string() + "' 2>/dev/null");
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+    return value;
+}
+
+class PreserveExif : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quorvex-exif-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Writes a fresh encoder output (no EXIF) at `name`.
+    fs::path encoded_file(const std::string& name, OutputFormat format) {
+        DecodedImage image = make_image8(PixelLayout::Rgb8, 12, 9);
+        std::fill(image.u8().begin(), image.u8().end(), 120);
+        const auto bytes = encode_image(image, format, 80, 6, false).value();
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    fs::path dir_;
+};
+
+const fs::path CAMERA_JPEG = FIXTURES / "exif-camera.jpg";
+
+TEST_F(PreserveExif, JpegToJpegCarriesTheTags) {
+    LogCapture logs;
+    const auto out = encoded_file("out.jpg", OutputFormat::Jpg);
+    preserve_exif(CAMERA_JPEG, out, OutputFormat::Jpg);
+    EXPECT_EQ(exiftool_tag(out, "Make"), "QuorvexTestCam");
+    EXPECT_EQ(exiftool_tag(out, "Model"), "Model 7");
+    EXPECT_EQ(exiftool_tag(out, "DateTimeOriginal"), "2021:06:15 10:20:30");
+    EXPECT_EQ(exiftool_tag(out, "Orientation"), "6");
+    EXPECT_NE(run("exiv2 -pS '" + out.string() + "'").find("APP1"), std::string::npos);
+    EXPECT_TRUE(logs.records().empty());
+}
+
+TEST_F(PreserveExif, JpegToPngWritesARawProfileThatReadsBack) {
+    const auto out = encoded_file("out.png", OutputFormat::Png);
+    preserve_exif(CAMERA_JPEG, out, OutputFormat::Png);
+    EXPECT_EQ(exiftool_tag(out, "Make"), "QuorvexTestCam");
+    EXPECT_EQ(exiftool_tag(out, "Orientation"), "6");
+    // The PNG is itself a source now, and carries the same block.
+    EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
+    // The image still decodes.
+    EXPECT_NE(run("identify '" + out.string() + "' 2>&1").find("PNG 12x9"), std::string::npos);
+}
+
+TEST_F(PreserveExif, InMemoryFormMatchesTheFileForm) {
+    const auto on_disk = encoded_file("disk.jpg", OutputFormat::Jpg);
+    std::ifstream in(on_disk, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto spliced = preserve_exif_in_memory(CAMERA_JPEG, dir_ / "not-written-yet.jpg", OutputFormat::Jpg, bytes);
+    preserve_exif(CAMERA_JPEG, on_disk, OutputFormat::Jpg);
+    std::ifstream again(on_disk, std::ios::binary);
+    const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(spliced, written);
+    EXPECT_GT(spliced.size(), bytes.size());
+}
+
+TEST_F(PreserveExif, ReadFailuresLogOneDebugRecordAndLeaveTheOutputAlone) {
+    const auto no_exif_jpeg = encoded_file("plain.jpg", OutputFormat::Jpg);
+    const auto tiff = dir_ / "scan.tif";
+    std::ofstream(tiff) << "II*";
+    const auto no_ext = dir_ / "noext";
+    std::ofstream(no_ext) << "x";
+    struct Case {
+        fs::path source;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {FIXTURES / "exif-chunk.png", "No EXIF data found!"},  // eXIf is not looked at
+        {no_exif_jpeg, "No EXIF data found!"},
+        {tiff, "Can't read Metadata - Unsupported file type!"},
+        {no_ext, "Can't get extension from given path!"},
+        {dir_ / "missing.jpg", "Can't read Metadata - File does not exist!"},
+        {dir_ / (std::string("bad.") + "\xff\xfe"), "Can't convert file type to string!"},
+    };
+    std::ofstream(dir_ / (std::string("bad.") + "\xff\xfe")) << "x";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.string());
+        const auto out = encoded_file("out.jpg", OutputFormat::Jpg);
+        const auto before = fs::file_size(out);
+        LogCapture logs;
+        preserve_exif(c.source, out, OutputFormat::Jpg);
+        const auto records = logs.records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].level, log::Level::Debug);
+        EXPECT_EQ(records[0].target, "quorvex_lib::converter::metadata");
+        EXPECT_EQ(records[0].message, "No EXIF on " + c.source.string() + " (skipping preserve): " + c.reason);
+        EXPECT_EQ(fs::file_size(out), before);
+    }
+}
+
+TEST_F(PreserveExif, WriteFailuresLogOneWarning) {
+    const auto bmp = encoded_file("out.bmp", OutputFormat::Jpg);
+    const auto png_named_jpg = encoded_file("really-png.jpg", OutputFormat::Png);
+    struct Case {
+        fs::path output;
+        std::string reason_start;
+    };
+    const std::vector<Case> cases{
+        {dir_ / "missing.jpg", "Can't write Metadata - File does not exist!"},
+        {bmp, "Can't read Metadata - Unsupported file type!"},
+        {png_named_jpg, "Not a JPEG file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output.string());
+        LogCapture logs;
+        preserve_exif(CAMERA_JPEG, c.output, OutputFormat::Jpg);
+        const auto records = logs.records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].level, log::Level::Warn);
+        EXPECT_EQ(records[0].target, "quorvex_lib::converter::metadata");
+        EXPECT_EQ(records[0].message, "Failed to write EXIF onto " + c.output.string() + ": " + c.reason_start);
+    }
+}
+
+TEST_F(PreserveExif, AvifAndWebpOutputsAreNotTouched) {
+    LogCapture logs;
+    for (const auto format : {OutputFormat::Avif, OutputFormat::Webp}) {
+        const auto out = encoded_file(std::string("out.") + records::extension_of(format), format);
+        const auto before = fs::file_size(out);
+        preserve_exif(CAMERA_JPEG, out, format);
+        preserve_exif(dir_ / "missing.jpg", out, format);
+        EXPECT_EQ(fs::file_size(out), before);
+        const std::vector<std::uint8_t> bytes{1, 2, 3};
+        EXPECT_EQ(preserve_exif_in_memory(CAMERA_JPEG, out, format, bytes), bytes);
+    }
+    EXPECT_TRUE(logs.records().empty());
+}
+
+}  // namespace
+}  // namespace quorvex::converter
