@@ -1,0 +1,60 @@
+#include "converter/formats/resize/axis_weights.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvex::converter::resize_detail {
+
+std::uint32_t max_taps(std::uint32_t src, std::uint32_t dst, const Filter& filter) {
+    const double scale = std::max(1.0, static_cast<double>(src) / dst);
+    const double window = std::ceil(filter.support * scale) * 2.0 + 1.0;
+    return static_cast<std::uint32_t>(std::min<double>(window, src));
+}
+
+AxisWeights make_axis_weights(std::uint32_t src, std::uint32_t dst, const Filter& filter) {
+    const double ratio = static_cast<double>(src) / dst;
+    const double filter_scale = std::max(1.0, ratio);
+    const double support = filter.support * filter_scale;
+
+    AxisWeights axis;
+    axis.taps = max_taps(src, dst, filter);
+    axis.first.resize(dst);
+    axis.count.resize(dst);
+    axis.weights.assign(std::size_t{dst} * axis.taps, 0.0f);
+
+    std::vector<double> w(axis.taps);
+    for (std::uint32_t i = 0; i < dst; ++i) {
+        const double centre = (i + 0.5) * ratio;
+        auto lo = static_cast<std::int64_t>(std::floor(centre - support + 0.5));
+        auto hi = static_cast<std::int64_t>(std::floor(centre + support + 0.5));
+        lo = std::max<std::int64_t>(lo, 0);
+        hi = std::min<std::int64_t>(hi, src);
+        hi = std::min<std::int64_t>(hi, lo + axis.taps);
+
+        double total = 0.0;
+        std::int64_t n = 0;
+        for (std::int64_t j = lo; j < hi; ++j, ++n) {
+            w[n] = filter.weight((j + 0.5 - centre) / filter_scale);
+            total += w[n];
+        }
+        // Trim zero tails so the inner loops skip them.
+        std::int64_t begin = 0;
+        while (begin < n && w[begin] == 0.0) ++begin;
+        while (n > begin && w[n - 1] == 0.0) --n;
+        if (n == begin || total == 0.0) {
+            // No sample under the filter: take the nearest one.
+            const auto nearest = std::clamp<std::int64_t>(static_cast<std::int64_t>(centre), 0, src - 1);
+            axis.first[i] = static_cast<std::uint32_t>(nearest);
+            axis.count[i] = 1;
+            axis.weights[std::size_t{i} * axis.taps] = 1.0f;
+            continue;
+        }
+        axis.first[i] = static_cast<std::uint32_t>(lo + begin);
+        axis.count[i] = static_cast<std::uint32_t>(n - begin);
+        float* out = axis.weights.data() + std::size_t{i} * axis.taps;
+        for (std::int64_t k = begin; k < n; ++k) out[k - begin] = static_cast<float>(w[k] / total);
+    }
+    return axis;
+}
+
+}  // namespace quorvex::converter::resize_detail

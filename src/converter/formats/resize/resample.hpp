@@ -1,0 +1,26 @@
+#pragma once
+// The resampler behind resize_rgb8 and the RGBA path: interleaved 8-bit
+// pixels with 3 or 4 channels, nearest-neighbour or two-pass convolution.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/error.hpp"
+#include "records/conversion_options.hpp"
+
+namespace quorvex::converter::resize_detail {
+
+// Same ceiling as the decoders' pixel buffers: sizes are not bounded by the
+// page, so a plan can ask for any u32 x u32 target.
+inline constexpr std::uint64_t kMaxBufferBytes = 536870912;
+
+// Byte size of a width x height x channels 8-bit buffer, or an error when it
+// is empty or over kMaxBufferBytes.
+Result<std::size_t> checked_buffer_bytes(std::uint32_t width, std::uint32_t height, unsigned channels);
+
+// Resamples src (sw x sh) into dst (dw x dh), both tightly packed. Rows run in
+// parallel on the TBB pool of the calling arena. Never throws.
+Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, unsigned channels, std::uint8_t* dst,
+                   std::uint32_t dw, std::uint32_t dh, records::ResizeAlgorithm algorithm);
+
+}  // namespace quorvex::converter::resize_detail

@@ -1,0 +1,37 @@
+// Step 3 of a conversion: any layout to 8-bit RGB or RGBA, then resampled.
+#include <new>
+#include <utility>
+
+#include "converter/formats/pixel_convert.hpp"
+#include "converter/formats/resize/resample.hpp"
+#include "converter/formats/resize/resize.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+Result<DecodedImage> scale_any(const DecodedImage& image, std::uint32_t width, std::uint32_t height,
+                               records::ResizeAlgorithm algorithm) {
+    const bool alpha = has_alpha(image.layout);
+    // Refuse an impossible target before paying for the 8-bit copy.
+    if (auto bytes = resize_detail::checked_buffer_bytes(width, height, alpha ? 4 : 3); !bytes) {
+        return fail(std::move(bytes.error()), alpha ? "Failed to resize RGBA image" : "Failed to resize RGB image");
+    }
+    if (image.layout == PixelLayout::Rgb8) return resize_rgb8(image, width, height, algorithm);
+    if (!alpha) return resize_rgb8(to_rgb8(image), width, height, algorithm);
+    return resize_rgba8(to_rgba8(image), width, height, algorithm);
+}
+
+}  // namespace
+
+Result<DecodedImage> scale_image(const DecodedImage& image, std::uint32_t width, std::uint32_t height,
+                                 records::ResizeAlgorithm algorithm) {
+    Result<DecodedImage> scaled;
+    try {
+        scaled = scale_any(image, width, height, algorithm);
+    } catch (const std::bad_alloc&) {
+        scaled = fail("out of memory converting the source to 8 bits");
+    }
+    return with_context(std::move(scaled), "Failed to resize image");
+}
+
+}  // namespace quorvex::converter
