@@ -1,0 +1,87 @@
+#include "records/json/enum_names.hpp"
+#include "records/json/resize_rule.hpp"
+#include "records/json/writers.hpp"
+
+namespace quorvex::records {
+
+std::string_view format_name(OutputFormat format) {
+    return json_detail::kFormatNames[static_cast<std::size_t>(format)];
+}
+
+std::string_view chroma_name(ChromaSubsampling chroma) {
+    return json_detail::kChromaNames[static_cast<std::size_t>(chroma)];
+}
+
+std::string_view algorithm_name(ResizeAlgorithm algorithm) {
+    return json_detail::kAlgorithmNames[static_cast<std::size_t>(algorithm)];
+}
+
+std::string_view theme_name(Theme theme) { return json_detail::kThemeNames[static_cast<std::size_t>(theme)]; }
+
+std::string_view resize_tag(ResizeMode::Kind kind) { return json_detail::kResizeTags[static_cast<std::size_t>(kind)]; }
+
+void write_json(JsonWriter& writer, const ResizeMode& resize) {
+    using Kind = ResizeMode::Kind;
+    writer.begin_object();
+    writer.key("type");
+    writer.string(resize_tag(resize.kind));
+    const auto member = [&](std::string_view key, std::uint32_t value) {
+        writer.key(key);
+        writer.u64(value);
+    };
+    switch (resize.kind) {
+        case Kind::None: break;
+        case Kind::Percentage: member("value", resize.a); break;
+        case Kind::Exact:
+        case Kind::Cover:
+            member("width", resize.a);
+            member("height", resize.b);
+            break;
+        case Kind::FitWithin:
+            member("max_width", resize.a);
+            member("max_height", resize.b);
+            break;
+        case Kind::Width: member("width", resize.a); break;
+        case Kind::Height: member("height", resize.a); break;
+    }
+    writer.end_object();
+}
+
+void write_json(JsonWriter& writer, const ConversionOptions& options) {
+    writer.begin_object();
+    writer.key("format");
+    writer.string(format_name(options.format));
+    writer.key("quality");
+    writer.u64(options.quality);
+    writer.key("speed");
+    writer.u64(options.speed);
+    writer.key("lossless");
+    writer.boolean(options.lossless);
+    writer.key("chromaSubsampling");
+    writer.string(chroma_name(options.chromaSubsampling));
+    writer.key("stripMetadata");
+    writer.boolean(options.stripMetadata);
+    writer.key("resize");
+    write_json(writer, options.resize);
+    writer.key("resizeAlgorithm");
+    writer.string(algorithm_name(options.resizeAlgorithm));
+    writer.key("lockAspectRatio");
+    writer.boolean(options.lockAspectRatio);
+    writer.key("preventUpscale");
+    writer.boolean(options.preventUpscale);
+    writer.end_object();
+}
+
+void serialize_options_entry(JsonWriter& writer, std::string_view key, const ConversionOptions& options) {
+    writer.key(key);
+    write_json(writer, options);
+}
+
+std::string serialize_options(const ConversionOptions& options) {
+    std::string out;
+    JsonWriter writer(out);
+    write_json(writer, options);
+    return out;
+}
+
+}  // namespace quorvex::records

@@ -1,0 +1,49 @@
+#pragma once
+// Writers of the shared records: compact JSON for command results and event
+// payloads, the pretty layout for the settings file. Keys always in
+// declaration order, every key written (absent values as null).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/conversion_options.hpp"
+#include "records/json_write.hpp"
+#include "records/results.hpp"
+#include "records/settings.hpp"
+
+namespace quorvex::records {
+
+// One record as a value of a writer, for embedding in larger documents.
+void write_json(JsonWriter& writer, const ResizeMode& resize);
+void write_json(JsonWriter& writer, const ConversionOptions& options);
+void write_json(JsonWriter& writer, const ConversionResult& result);
+void write_json(JsonWriter& writer, const FailedConversion& failure);
+void write_json(JsonWriter& writer, const BatchResult& result);
+void write_json(JsonWriter& writer, const ConversionProgress& progress);
+void write_json(JsonWriter& writer, const ConversionPreset& preset);
+void write_json(JsonWriter& writer, const Macro& macro);
+void write_json(JsonWriter& writer, const AppSettings& settings);
+
+// A member `key` holding the options ("options", "defaultOptions"), in the
+// writer's layout.
+void serialize_options_entry(JsonWriter& writer, std::string_view key, const ConversionOptions& options);
+
+std::string serialize_options(const ConversionOptions& options);
+std::string serialize_conversion_result(const ConversionResult& result);
+std::string serialize_batch_result(const BatchResult& result);
+std::string serialize_progress(const ConversionProgress& progress);
+std::string serialize_preset_list(const std::vector<ConversionPreset>& presets);
+std::string serialize_macro_list(const std::vector<Macro>& macros);
+std::string serialize_settings(const AppSettings& settings);
+// The settings file's content.
+std::string serialize_settings_pretty(const AppSettings& settings);
+
+// The names that enumerations are written as.
+std::string_view format_name(OutputFormat format);
+std::string_view chroma_name(ChromaSubsampling chroma);
+std::string_view algorithm_name(ResizeAlgorithm algorithm);
+std::string_view theme_name(Theme theme);
+std::string_view resize_tag(ResizeMode::Kind kind);
+
+}  // namespace quorvex::records
