@@ -1,0 +1,73 @@
+#pragma once
+// Helpers shared by the decode tests: fixture paths, file bytes, scratch folders.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "converter/formats/decoded_image.hpp"
+
+namespace quorvex::converter::test {
+
+inline std::filesystem::path fixture(const std::string& name) {
+    return std::filesystem::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/decode" / name;
+}
+
+inline std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A fresh folder under the system temp folder, removed with the object.
+class ScratchDir {
+public:
+    ScratchDir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = std::filesystem::temp_directory_path() /
+                ("quorvex-decode-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                 std::to_string(::getpid()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The base picture of make-fixtures.sh, row by row.
+inline constexpr std::uint8_t BASE_RGB[3][5][3] = {
+    {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}, {0, 0, 0}},
+    {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}, {100, 110, 120}, {130, 140, 150}},
+    {{200, 100, 50}, {50, 100, 200}, {128, 128, 128}, {1, 100, 3}, {254, 200, 100}},
+};
+inline constexpr std::uint8_t BASE_GREY[3][5] = {{0, 32, 64, 96, 128}, {160, 192, 224, 255, 16}, {1, 2, 3, 4, 5}};
+inline constexpr std::uint8_t BASE_ALPHA[3] = {255, 200, 64};
+
+// Sample `c` of pixel (x, y) scaled to 8 bits, whatever the sample type.
+inline int sample8(const DecodedImage& image, std::uint32_t x, std::uint32_t y, unsigned c) {
+    const std::size_t i = (std::size_t{y} * image.width + x) * channel_count(image.layout) + c;
+    switch (sample_type(image.layout)) {
+        case SampleType::U8: return image.u8()[i];
+        case SampleType::U16: return (image.u16()[i] + 128) / 257;
+        case SampleType::F32: return static_cast<int>(image.f32()[i] * 255.0f + 0.5f);
+    }
+    return -1;
+}
+
+}  // namespace quorvex::converter::test

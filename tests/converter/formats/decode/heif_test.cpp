@@ -1,0 +1,96 @@
+// decode_heif: layouts, the 8-bit reduction and the messages of each step.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "converter/formats/decode/probe.hpp"
+#include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/decode/decode_test_support.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+using test::fixture;
+
+TEST(DecodeHeif, AlphaDecidesBetweenRgbAndRgba) {
+    const std::pair<const char*, PixelLayout> cases[] = {
+        {"heic-rgb.heic", PixelLayout::Rgb8},
+        {"heic-rgba.heic", PixelLayout::Rgba8},
+        {"heic-rgb10.heic", PixelLayout::Rgb8},  // deeper samples come out as 8 bits
+    };
+    for (const auto& [name, layout] : cases) {
+        const auto image = decode_heif(test::file_bytes(fixture(name)));
+        ASSERT_TRUE(image) << name << ": " << image.error().joined();
+        EXPECT_EQ(image->layout, layout) << name;
+        EXPECT_EQ(image->width, 32u) << name;
+        EXPECT_EQ(image->height, 16u) << name;
+        EXPECT_EQ(image->u8().size(), image->sample_count()) << name;
+        // The red-to-blue gradient starts red at the top.
+        EXPECT_GT(test::sample8(*image, 8, 0, 0), 180) << name;
+        EXPECT_LT(test::sample8(*image, 8, 0, 2), 80) << name;
+    }
+}
+
+TEST(DecodeHeif, NotAContainerFailsToParse) {
+    for (const auto& bytes : {std::vector<std::uint8_t>{}, test::file_bytes(fixture("jpeg-rgb.jpg")),
+                              std::vector<std::uint8_t>(64, 0)}) {
+        const auto image = decode_heif(bytes);
+        ASSERT_FALSE(image);
+        ASSERT_EQ(image.error().chain().size(), 2u) << image.error().joined();
+        EXPECT_EQ(image.error().outermost(), "Failed to parse HEIF/HEIC container");
+        EXPECT_FALSE(image.error().innermost().empty());
+    }
+}
+
+TEST(DecodeHeif, TruncatedFileFails) {
+    auto bytes = test::file_bytes(fixture("heic-rgba.heic"));
+    bytes.resize(bytes.size() * 2 / 3);
+    const auto image = decode_heif(bytes);
+    ASSERT_FALSE(image);
+    const std::string outer = image.error().outermost();
+    EXPECT_TRUE(outer == "Failed to parse HEIF/HEIC container" ||
+                outer == "Failed to decode HEIF/HEIC frame (libde265 layer)")
+        << image.error().joined();
+}
+
+TEST(DecodeHeif, ConcurrentDecodesEachInitialiseTheLibrary) {
+    const auto bytes = test::file_bytes(fixture("heic-rgb.heic"));
+    std::vector<std::thread> threads;
+    std::atomic<int> decoded{0};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 3; ++k)
+                if (decode_heif(bytes)) ++decoded;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(decoded.load(), 12);
+}
+
+TEST(DecodeImageBytes, HeifBrandsGoToLibheifUnchanged) {
+    const auto image = decode_image_bytes(test::file_bytes(fixture("heic-rgba.heic")));
+    ASSERT_TRUE(image) << image.error().joined();
+    EXPECT_EQ(image->layout, PixelLayout::Rgba8);
+
+    // A damaged HEIC keeps decode_heif's own error: no extra context here.
+    auto bytes = test::file_bytes(fixture("heic-rgb.heic"));
+    bytes.resize(40);
+    const auto damaged = decode_image_bytes(bytes);
+    ASSERT_FALSE(damaged);
+    EXPECT_EQ(damaged.error().outermost(), "Failed to parse HEIF/HEIC container");
+}
+
+TEST(DecodeImageBytes, AvifNeverGoesToLibheif) {
+    auto bytes = test::file_bytes(fixture("avif-rgb8.avif"));
+    const auto image = decode_image_bytes(bytes);
+    ASSERT_TRUE(image) << image.error().joined();
+    EXPECT_EQ(image->layout, PixelLayout::Rgb8);
+    bytes.resize(bytes.size() / 2);
+    const auto damaged = decode_image_bytes(bytes);
+    ASSERT_FALSE(damaged);
+    EXPECT_EQ(damaged.error().outermost(), "Failed to decode image");
+}
+
+}  // namespace
+}  // namespace quorvex::converter
