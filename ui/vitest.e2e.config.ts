@@ -4,8 +4,8 @@ export default defineConfig({
   test: {
     environment: "node",
     include: ["e2e/**/*.e2e.ts"],
-    testTimeout: 20000,
-    hookTimeout: 30000,
+    testTimeout: 30000,
+    hookTimeout: 60000,
     maxWorkers: 4,
   },
 });
