@@ -58,7 +58,17 @@ def convert(source: str, target: str) -> None:
     post.glyphOrder = glyph_order
 
     font.sfntVersion = "\x00\x01\x00\x00"
-    font.save(target)
+    # Written aside and renamed: several builds may run at once.
+    partial = f"{target}.{os.getpid()}.partial"
+    font.save(partial)
+    os.replace(partial, target)
+
+
+def up_to_date(source: str, target: str) -> bool:
+    if not os.path.isfile(target):
+        return False
+    built = os.path.getmtime(target)
+    return built >= os.path.getmtime(source) and built >= os.path.getmtime(__file__)
 
 
 def main() -> int:
@@ -72,7 +82,9 @@ def main() -> int:
         if not os.path.isfile(source_path):
             print(f"missing font {source_path} (Debian package fonts-comic-neue)", file=sys.stderr)
             return 1
-        convert(source_path, os.path.join(out_dir, target))
+        target_path = os.path.join(out_dir, target)
+        if not up_to_date(source_path, target_path):
+            convert(source_path, target_path)
     return 0
 
 
