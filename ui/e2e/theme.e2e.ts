@@ -98,3 +98,24 @@ it("headings, labels and buttons use the embedded display font", async () => {
   const buttonFont = await page.getByRole("button", { name: "CONVERT" }).evaluate((el) => getComputedStyle(el).fontFamily);
   expect(buttonFont.startsWith('"Comic Neue"')).toBe(true);
 });
+
+it("buttons lift on hover, except when disabled, which stay still at half opacity", async () => {
+  const page = await session.open();
+  await page.getByRole("navigation", { name: "Main" }).waitFor();
+  await page.evaluate(() => {
+    const main = document.querySelector("main")!;
+    main.insertAdjacentElement("afterbegin", Object.assign(document.createElement("button"), { id: "live", className: "btn-primary", textContent: "Go" }));
+    main.insertAdjacentElement("afterbegin", Object.assign(document.createElement("button"), { id: "off", className: "btn-primary", textContent: "No", disabled: true }));
+  });
+  const look = (id: string) =>
+    page.locator(`#${id}`).evaluate((el) => {
+      const style = getComputedStyle(el);
+      return [style.transform, style.boxShadow, style.opacity, style.cursor];
+    });
+  await page.hover("#off");
+  await page.waitForTimeout(200);
+  expect(await look("off")).toEqual(["none", "rgb(0, 0, 0) 4px 4px 0px 0px", "0.5", "not-allowed"]);
+  await page.hover("#live");
+  await page.waitForTimeout(200);
+  expect(await look("live")).toEqual(["matrix(1, 0, 0, 1, -2, -2)", "rgb(0, 0, 0) 6px 6px 0px 0px", "1", "pointer"]);
+});
