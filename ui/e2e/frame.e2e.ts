@@ -52,7 +52,7 @@ describe("sidebar", () => {
     await page.getByRole("button", { name: "WATCH FOLDER" }).click();
     const before = (await page.locator("main").boundingBox())!;
     await page.getByRole("button", { name: "Toggle sidebar" }).click();
-    expect(await page.getByRole("navigation", { name: "Main" }).count()).toBe(0);
+    await page.getByRole("navigation", { name: "Main" }).waitFor({ state: "detached" });
     const after = (await page.locator("main").boundingBox())!;
     expect(after.x).toBe(0);
     expect(after.width).toBe(1400);
@@ -78,14 +78,14 @@ describe("header", () => {
     expect(await page.getByText("Space Saved").count()).toBe(0);
     await harness(page, (h) => h.ui.getState().addSessionStats(1024, 1));
     await harness(page, (h) => h.ui.getState().addSessionStats(512, 1));
-    expect(await page.getByTestId("files-counter").innerText()).toMatch(/Files Blorped\s+2/);
-    expect(await page.getByTestId("saved-counter").innerText()).toMatch(/Space Saved\s+1\.5 KB/);
+    await expect.poll(() => page.getByTestId("files-counter").innerText()).toMatch(/Files Blorped\s+2/);
+    await expect.poll(() => page.getByTestId("saved-counter").innerText()).toMatch(/Space Saved\s+1\.5 KB/);
   });
 
   it("a net growth shows a signed size", async () => {
     const page = await openFrame();
     await harness(page, (h) => h.ui.getState().addSessionStats(-1536, 1));
-    expect(await page.getByTestId("saved-counter").innerText()).toMatch(/Space Saved\s+-1\.5 KB/);
+    await expect.poll(() => page.getByTestId("saved-counter").innerText()).toMatch(/Space Saved\s+-1\.5 KB/);
   });
 
   it("the settings button opens the settings window and its close button shuts it", async () => {
@@ -95,7 +95,7 @@ describe("header", () => {
     await settings.click();
     await page.getByRole("dialog", { name: "SETTINGS" }).waitFor();
     await page.getByRole("button", { name: "Close settings" }).click();
-    expect(await page.getByRole("dialog", { name: "SETTINGS" }).count()).toBe(0);
+    await page.getByRole("dialog", { name: "SETTINGS" }).waitFor({ state: "detached" });
   });
 
   it("the logo is decoration", async () => {
@@ -136,6 +136,7 @@ describe("native events", () => {
     await emit(page, "drag-drop", { paths: ["/a.png", "/b c.jpg"], position: { x: 3, y: 3 } });
     await harness(page, (h) => h.showProbe(false));
     await page.getByTestId("drop-probe").waitFor({ state: "detached" });
+    await page.waitForTimeout(100); // the view's effects are cleaned up just after it leaves the page
     await emit(page, "drag-drop", { paths: ["/late.png"], position: { x: 0, y: 0 } });
     const log = await harnessLog(page);
     expect(log.drops).toEqual([["/a.png", "/b c.jpg"]]);

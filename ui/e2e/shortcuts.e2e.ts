@@ -36,7 +36,7 @@ describe("Escape", () => {
     await converting(page);
     await page.getByRole("button", { name: "Open settings" }).click();
     await page.keyboard.press("Escape");
-    expect(await settingsOpen(page)).toBe(false);
+    await expect.poll(() => settingsOpen(page)).toBe(false);
     expect(await cancels(page)).toBe(0);
     await page.keyboard.press("Escape");
     await expect.poll(() => cancels(page)).toBe(1);
@@ -50,7 +50,7 @@ describe("Escape", () => {
     await page.getByRole("alertdialog").waitFor();
     await page.keyboard.press("Escape");
     expect((await harnessLog(page)).modal).toEqual(["cancel"]);
-    expect(await page.getByRole("alertdialog").count()).toBe(0);
+    await page.getByRole("alertdialog").waitFor({ state: "detached" });
     expect(await settingsOpen(page)).toBe(true);
     await page.waitForTimeout(100);
     expect(await cancels(page)).toBe(0);
@@ -79,7 +79,7 @@ describe("modifier shortcuts", () => {
     const page = await openFrame();
     await page.keyboard.press(`${modifier}+o`);
     await page.keyboard.press(`${modifier}+Shift+S`);
-    expect((await pageEvents(page)).map((e) => e.type)).toEqual(["quorvx:open-file", "quorvx:convert"]);
+    await expect.poll(async () => (await pageEvents(page)).map((e) => e.type)).toEqual(["quorvx:open-file", "quorvx:convert"]);
   });
 
   it.each(["input", "textarea", "editable"] as const)("inside a %s Ctrl+S and Ctrl+O do nothing, Ctrl+, opens the settings", async (kind) => {
@@ -89,7 +89,7 @@ describe("modifier shortcuts", () => {
     await page.keyboard.press("Control+o");
     expect(await pageEvents(page)).toEqual([]);
     await page.keyboard.press("Control+,");
-    expect(await settingsOpen(page)).toBe(true);
+    await expect.poll(() => settingsOpen(page)).toBe(true);
   });
 
   it("the browser's own action is prevented", async () => {
