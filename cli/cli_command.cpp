@@ -94,6 +94,23 @@ struct Definition {
     std::vector<std::string> help_topics;
 };
 
+// The help page of one command level, with the executable's name in its usage line.
+std::string help_text(const Definition& d, const CLI::App* scope) {
+    const std::string name = scope == &d.app ? d.app.get_name() : d.app.get_name() + " " + scope->get_name();
+    return scope->get_formatter()->make_help(scope, name, CLI::AppFormatMode::Normal);
+}
+
+// Flags take no value: "--lossless=true" is a usage error, whatever the value.
+std::optional<std::string> flag_given_a_value(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") break;
+        for (std::string_view flag : {"--lossless=", "--keep-metadata=", "--help=", "--version="})
+            if (arg.starts_with(flag)) return std::string(flag.substr(0, flag.size() - 1));
+    }
+    return std::nullopt;
+}
+
 void build_cli_command(Definition& d, const std::string& exe) {
     CLI::App& app = d.app;
     app.name(exe);
@@ -117,16 +134,14 @@ void build_cli_command(Definition& d, const std::string& exe) {
         ->type_name("OUTPUT")
         ->check(non_empty_path());
     d.convert->add_option("-f,--format", d.format, "Output format override (avif / webp / png / jpg)")
-        ->type_name("FORMAT")
+        ->option_text("FORMAT  [possible values: avif, webp, png, jpg]")
         ->check(CLI::IsMember({"avif", "webp", "png", "jpg"}));
     d.convert->add_option("-q,--quality", d.quality, "Quality (1-100). Ignored for PNG when --lossless is set")
-        ->type_name("QUALITY")
-        ->check(unsigned_within(255))
-        ->capture_default_str();
+        ->option_text("QUALITY  [default: 80]")
+        ->check(unsigned_within(255));
     d.convert->add_option("-s,--speed", d.speed, "Encoder speed/effort (1-10, higher = faster but larger files)")
-        ->type_name("SPEED")
-        ->check(unsigned_within(255))
-        ->capture_default_str();
+        ->option_text("SPEED  [default: 6]")
+        ->check(unsigned_within(255));
     d.convert->add_flag("--lossless", d.lossless, "Force lossless encoding (only meaningful for PNG / WebP-lossless)")
         ->disable_flag_override();
     d.convert
@@ -138,9 +153,8 @@ void build_cli_command(Definition& d, const std::string& exe) {
         ->add_option("--max-dim", d.max_dim,
                      "Optionally cap the longest dimension. Aspect ratio is preserved. Pass 0 or omit to keep the "
                      "source dimensions")
-        ->type_name("MAX_DIM")
-        ->check(unsigned_within(4294967295ULL))
-        ->capture_default_str();
+        ->option_text("MAX_DIM  [default: 0]")
+        ->check(unsigned_within(4294967295ULL));
 
     d.info = app.add_subcommand("info", "Print metadata about an image without converting it");
     d.info->set_help_flag("-h,--help", "Print help");
@@ -159,11 +173,16 @@ std::vector<std::string> known_words() {
 // similar name exists, the usage line and a hint to try --help.
 void print_usage_error(Definition& d, const CLI::ParseError& error) {
     const bool colour = stderr_is_terminal();
+    std::vector<std::string> unknown = d.app.remaining();
+    const bool no_subcommand = !d.convert->parsed() && !d.info->parsed() && !d.help->parsed();
+    std::string reason = error.what();
+    if (no_subcommand && !unknown.empty() && !unknown.front().starts_with("-"))
+        reason = "unrecognized subcommand '" + unknown.front() + "'";
+
     std::string out = colour ? "\x1b[1;31merror:\x1b[0m " : "error: ";
-    out += error.what();
+    out += reason;
     out += "\n";
 
-    std::vector<std::string> unknown = d.app.remaining();
     for (CLI::App* sub : {d.convert, d.info}) {
         auto extra = sub->remaining();
         unknown.insert(unknown.end(), extra.begin(), extra.end());
@@ -200,7 +219,11 @@ ParseOutcome parse_command_line(int argc, char** argv) {
     build_cli_command(d, executable_name(argc > 0 ? argv[0] : nullptr));
 
     if (argc <= 1) {
-        std::cerr << d.app.help();
+        std::cerr << help_text(d, &d.app);
+        return {std::nullopt, 2};
+    }
+    if (auto flag = flag_given_a_value(argc, argv)) {
+        print_usage_error(d, CLI::ParseError("unexpected value for flag '" + *flag + "': it takes no value", 2));
         return {std::nullopt, 2};
     }
 
@@ -210,7 +233,7 @@ ParseOutcome parse_command_line(int argc, char** argv) {
         CLI::App* scope = &d.app;
         for (CLI::App* sub : {d.convert, d.info})
             if (sub->parsed()) scope = sub;
-        std::cout << scope->help();
+        std::cout << help_text(d, scope);
         return {std::nullopt, 0};
     } catch (const CLI::CallForVersion&) {
         std::cout << kVersionText << "\n";
@@ -230,7 +253,7 @@ ParseOutcome parse_command_line(int argc, char** argv) {
                 return {std::nullopt, 2};
             }
         }
-        std::cout << scope->help();
+        std::cout << help_text(d, scope);
         return {std::nullopt, 0};
     }
 

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
-struct Run {
+struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
@@ -36,7 +36,7 @@ std::string slurp(const fs::path& path) {
 }
 
 // Runs the program with standard output and error redirected to files.
-Run run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
+CliRun run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
     const fs::path out_file = cwd / ".stdout", err_file = cwd / ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -49,7 +49,7 @@ Run run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    Run run;
+    CliRun run;
     if (posix_spawn(&pid, QUORVEX_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     int wstatus = 0;
@@ -69,14 +69,14 @@ protected:
         const std::string d = dir_.string();
         const std::string cmds[] = {
             "convert -size 64x48 gradient:red-blue " + d + "/photo.jpg",
-            "convert -size 40x30 xc:none -fill '#ff000080' -draw 'rectangle 5,5 20,20' " + d + "/alpha.png",
+            "convert -size 40x30 xc:none -fill '#ff000080' -draw 'rectangle 5,5 20,20' PNG32:" + d + "/alpha.png",
             "convert -size 64x48 gradient:white-black -depth 16 -type Grayscale " + d + "/grey16.png",
             "convert -size 64x48 gradient:green-yellow " + d + "/anim.gif",
             "convert -size 64x48 gradient:red-blue " + d + "/pic.bmp",
             "convert -size 64x48 gradient:red-blue " + d + "/pic.tif",
             "convert -size 32x32 gradient:red-blue " + d + "/icon.ico",
             "cwebp -quiet -q 80 " + d + "/alpha.png -o " + d + "/pic.webp",
-            "avifenc -q 60 " + d + "/alpha.png " + d + "/pic.avif > /dev/null",
+            "avifenc -s 10 " + d + "/alpha.png " + d + "/pic.avif > /dev/null",
             "heif-enc -q 60 " + d + "/photo.jpg -o " + d + "/pic.heic > /dev/null",
             "convert -size 800x600 plasma:fractal " + d + "/big.jpg",
         };
@@ -89,7 +89,7 @@ protected:
         std::ofstream(dir_ / "mif1.heic", std::ios::binary) << heic;
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
-    static Run cli(const std::vector<std::string>& args) { return run_cli(args, dir_); }
+    static CliRun cli(const std::vector<std::string>& args) { return run_cli(args, dir_); }
     static fs::path dir_;
 };
 fs::path CliProcess::dir_;
@@ -106,7 +106,7 @@ TEST_F(CliProcess, HelpVersionAndUsageErrors) {
         {{"-h"}, 0, "image conversion CLI", "^$"},
         {{"help"}, 0, "convert", "^$"},
         {{"help", "convert"}, 0, "--max-dim", "^$"},
-        {{"convert", "--help"}, 0, "avif,webp,png,jpg[\\s\\S]*\\[80\\][\\s\\S]*\\[6\\]", "^$"},
+        {{"convert", "--help"}, 0, "avif, webp, png, jpg[\\s\\S]*\\[default: 80\\][\\s\\S]*\\[default: 6\\]", "^$"},
         {{"--version"}, 0, "^quorvex 1\\.0\\.2\n$", "^$"},
         {{"-V"}, 0, "^quorvex 1\\.0\\.2\n$", "^$"},
         {{"convert", "--version", "a.png", "b.png"}, 2, "^$", "^error: [\\s\\S]*--help"},
@@ -125,7 +125,7 @@ TEST_F(CliProcess, HelpVersionAndUsageErrors) {
         {{"frobnicate"}, 2, "^$", "^error: "},
     };
     for (const auto& c : cases) {
-        const Run run = cli(c.args);
+        const CliRun run = cli(c.args);
         std::string shown;
         for (const auto& a : c.args) shown += "[" + a + "]";
         EXPECT_EQ(run.status, c.status) << shown << "\n" << run.err;
@@ -135,7 +135,7 @@ TEST_F(CliProcess, HelpVersionAndUsageErrors) {
 }
 
 TEST_F(CliProcess, InfoPrintsSixAlignedLines) {
-    const Run run = cli({"info", "alpha.png"});
+    const CliRun run = cli({"info", "alpha.png"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string size = std::to_string(fs::file_size(dir_ / "alpha.png"));
     EXPECT_THAT(run.out, MatchesRegex("file:     alpha\\.png\nname:     alpha\\.png\nsize:     [0-9.]+ [KM]?B \\(" +
@@ -160,7 +160,7 @@ TEST_F(CliProcess, InfoFactsByFormat) {
         {"pic.heic", "heic", "64\u00d748", "8-bit"},
     };
     for (const auto& c : cases) {
-        const Run run = cli({"info", c.file});
+        const CliRun run = cli({"info", c.file});
         ASSERT_EQ(run.status, 0) << c.file << ": " << run.err;
         EXPECT_THAT(run.out, HasSubstr("format:   " + c.format_line + "\n")) << c.file;
         EXPECT_THAT(run.out, HasSubstr("dims:     " + c.dims + "\n")) << c.file;
@@ -179,7 +179,7 @@ TEST_F(CliProcess, InfoErrorChains) {
         {"mif1.heic", "^error: Failed to read mif1\\.heic: Failed to decode image: Failed to decode image: .+\n$"},
     };
     for (const auto& c : cases) {
-        const Run run = cli({"info", c.file});
+        const CliRun run = cli({"info", c.file});
         EXPECT_EQ(run.status, 1) << c.file;
         EXPECT_EQ(run.out, "") << c.file;
         EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err_regex))) << c.file << ":\n" << run.err;
@@ -194,7 +194,7 @@ TEST_F(CliProcess, ConvertsEveryInputToEveryOutput) {
     for (const auto& in : inputs) {
         const std::string out = "out/" + std::to_string(n) + "." + outputs[n % 4];
         ++n;
-        const Run run = cli({"convert", in, out, "-s", "10"});
+        const CliRun run = cli({"convert", in, out, "-s", "10"});
         ASSERT_EQ(run.status, 0) << in << " -> " << out << ": " << run.err;
         EXPECT_THAT(run.out, MatchesRegex(in + " \u2192 " + out +
                                           "\n  [0-9.]+ [KM]?B \u2192 [0-9.]+ [KM]?B  \\(-?[0-9]+\\.[0-9]% smaller, "
@@ -205,7 +205,7 @@ TEST_F(CliProcess, ConvertsEveryInputToEveryOutput) {
 
 TEST_F(CliProcess, ConvertChoosesFormatAndSize) {
     // --max-dim fits a square and never enlarges.
-    Run run = cli({"convert", "big.jpg", "small.webp", "--max-dim", "80"});
+    CliRun run = cli({"convert", "big.jpg", "small.webp", "--max-dim", "80"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("output: 80\u00d760\n"));
     run = cli({"convert", "photo.jpg", "same.png", "--max-dim", "1000"});
@@ -238,14 +238,14 @@ TEST_F(CliProcess, ConvertErrors) {
         {{"convert", "photo.jpg", "out"}, "extension '<none>'"},
     };
     for (const auto& c : cases) {
-        const Run run = cli(c.args);
+        const CliRun run = cli(c.args);
         EXPECT_EQ(run.status, 1) << c.args[1] << " " << c.args[2];
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err_regex))) << c.args[1] << ":\n" << run.err;
     }
 
     fs::create_directories(dir_ / "a-folder.png");
-    const Run run = cli({"convert", "photo.jpg", "a-folder.png"});
+    const CliRun run = cli({"convert", "photo.jpg", "a-folder.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("Output path resolves to a directory, expected a file: a-folder.png"));
 }
