@@ -1,3 +1,4 @@
+// @vitest-environment node
 // Texts from the native side (file names, paths, error messages) must reach the screen
 // as text; any raw-HTML path in the page would let a crafted file name inject markup.
 import { readdirSync, readFileSync, statSync } from "node:fs";
