@@ -57,4 +57,17 @@ AxisWeights make_axis_weights(std::uint32_t src, std::uint32_t dst, const Filter
     return axis;
 }
 
+void expand_pair_weights(AxisWeights& axis) {
+    axis.pairs = (axis.taps + 1) / 2;
+    const std::size_t outputs = axis.first.size();
+    axis.pair_weights.assign(outputs * axis.pairs * 8, 0.0f);
+    for (std::size_t i = 0; i < outputs; ++i) {
+        const float* w = axis.of(i);
+        float* out = axis.pair_weights.data() + i * axis.pairs * 8;
+        for (std::uint32_t k = 0; k < axis.count[i]; ++k) {
+            std::fill_n(out + (k / 2) * 8 + (k % 2) * 4, 4, w[k]);
+        }
+    }
+}
+
 }  // namespace quorvex::converter::resize_detail

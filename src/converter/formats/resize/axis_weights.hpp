@@ -3,11 +3,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "converter/formats/resize/filters.hpp"
 
 namespace quorvex::converter::resize_detail {
+
+// 32-byte aligned storage, for aligned vector loads of the weights.
+template <class T>
+struct AlignedAllocator {
+    using value_type = T;
+    AlignedAllocator() = default;
+    template <class U>
+    AlignedAllocator(const AlignedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{32})); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t{32}); }
+    template <class U>
+    bool operator==(const AlignedAllocator<U>&) const noexcept {
+        return true;
+    }
+};
 
 // Output i reads source samples first[i] .. first[i] + count[i] - 1 with the
 // weights weights[i * taps ...]; the weights of one output sum to 1.
@@ -16,6 +32,10 @@ struct AxisWeights {
     std::vector<std::uint32_t> first;
     std::vector<std::uint32_t> count;
     std::vector<float> weights;
+    // Weights two taps at a time, each repeated over four lanes: eight floats
+    // per pair, `pairs` pairs per output (only for the horizontal axis).
+    std::uint32_t pairs = 0;
+    std::vector<float, AlignedAllocator<float>> pair_weights;
 
     const float* of(std::size_t i) const { return weights.data() + i * taps; }
 };
@@ -27,5 +47,8 @@ std::uint32_t max_taps(std::uint32_t src, std::uint32_t dst, const Filter& filte
 // Pixel centres sit at +0.5; a downscale widens the filter by the factor.
 // Taps outside the source are dropped and the rest renormalised.
 AxisWeights make_axis_weights(std::uint32_t src, std::uint32_t dst, const Filter& filter);
+
+// Fills pair_weights from weights.
+void expand_pair_weights(AxisWeights& axis);
 
 }  // namespace quorvex::converter::resize_detail

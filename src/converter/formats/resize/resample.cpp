@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/default_init_allocator.hpp"
 #include "converter/formats/resize/axis_weights.hpp"
 #include "converter/formats/resize/resample_kernels.hpp"
 
@@ -57,6 +58,16 @@ void resample_nearest(const std::uint8_t* src, std::uint32_t sw, std::uint32_t s
     });
 }
 
+// Premultiplies a whole RGBA buffer, in blocks on the TBB pool.
+void premultiply_all(const std::uint8_t* in, std::uint8_t* out, std::size_t pixel_count) {
+    constexpr std::size_t kBlock = 1 << 16;
+    const std::size_t blocks = (pixel_count + kBlock - 1) / kBlock;
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+        const std::size_t begin = b * kBlock;
+        premultiply_rgba8(in + begin * 4, out + begin * 4, std::min(kBlock, pixel_count - begin));
+    });
+}
+
 struct Plan {
     const std::uint8_t* src;
     std::uint32_t sw, sh;
@@ -65,11 +76,50 @@ struct Plan {
     std::uint32_t dw, dh;
     const AxisWeights* horizontal;
     const AxisWeights* vertical;
+    bool premultiply;
 
     HorizontalTaps taps() const {
-        return {horizontal->first.data(), horizontal->count.data(), horizontal->weights.data(), horizontal->taps};
+        return {horizontal->first.data(),   horizontal->count.data(), horizontal->weights.data(),
+                horizontal->taps,           horizontal->pair_weights.data(), horizontal->pairs};
     }
 };
+
+// Source rows as the passes read them. With premultiplication each row is
+// premultiplied on first use into a ring of rows, so the whole image is never
+// copied; a ring at least as tall as the filter window keeps every row of one
+// output row's window at once.
+class SourceRows {
+public:
+    SourceRows(const Plan& p, std::uint32_t ring_rows) : p_(p), stride_(std::size_t{p.sw} * p.channels) {
+        if (p.premultiply) {
+            ring_.resize(std::size_t{ring_rows} * stride_);
+            tags_.assign(ring_rows, kEmpty);
+        }
+    }
+
+    const std::uint8_t* row(std::uint32_t r) {
+        const std::uint8_t* straight = p_.src + r * stride_;
+        if (!p_.premultiply) return straight;
+        const std::size_t slot = r % tags_.size();
+        std::uint8_t* cached = ring_.data() + slot * stride_;
+        if (tags_[slot] != r) {
+            premultiply_rgba8(straight, cached, p_.sw);
+            tags_[slot] = r;
+        }
+        return cached;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    const Plan& p_;
+    std::size_t stride_;
+    UninitVector<std::uint8_t> ring_;
+    std::vector<std::uint32_t> tags_;
+};
+
+// Premultiplied rows kept per task beyond which the source is premultiplied
+// once as a whole instead (extreme vertical shrinks only).
+constexpr std::uint64_t kMaxRingBytes = 16u << 20;
 
 // Each output row: the source rows under it are combined into one float row,
 // which the horizontal pass narrows into the output. No intermediate image.
@@ -78,12 +128,13 @@ void run_vertical_first(const Plan& p) {
     const std::size_t dst_stride = std::size_t{p.dw} * p.channels;
     const HorizontalTaps taps = p.taps();
     tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, p.dh, 4), [&](const tbb::blocked_range<std::uint32_t>& r) {
-        std::vector<float> row(src_stride + 1, 0.0f);  // +1: the RGB overhang of the last pixel
+        SourceRows source(p, p.vertical->taps);
+        std::vector<float> row(src_stride + kRowPad, 0.0f);
         std::vector<const std::uint8_t*> rows(p.vertical->taps);
         for (std::uint32_t y = r.begin(); y < r.end(); ++y) {
             const std::uint32_t first = p.vertical->first[y];
             const std::uint32_t count = p.vertical->count[y];
-            for (std::uint32_t k = 0; k < count; ++k) rows[k] = p.src + (std::size_t{first} + k) * src_stride;
+            for (std::uint32_t k = 0; k < count; ++k) rows[k] = source.row(first + k);
             vertical_u8_to_f32(rows.data(), p.vertical->of(y), count, src_stride, row.data());
             horizontal_f32_to_u8(row.data(), p.channels, taps, p.dw, p.dst + y * dst_stride);
         }
@@ -117,7 +168,7 @@ std::uint32_t widest_block_span(const AxisWeights& v, std::uint32_t dh) {
 // horizontally into float rows, then combined vertically.
 void run_horizontal_first(const Plan& p) {
     const std::size_t src_stride = std::size_t{p.sw} * p.channels;
-    const std::size_t mid_stride = std::size_t{p.dw} * p.channels + 4;
+    const std::size_t mid_stride = std::size_t{p.dw} * p.channels + kRowPad;
     const std::size_t dst_stride = std::size_t{p.dw} * p.channels;
     const HorizontalTaps taps = p.taps();
     const std::uint32_t blocks = (p.dh + kBlockRows - 1) / kBlockRows;
@@ -125,10 +176,11 @@ void run_horizontal_first(const Plan& p) {
         const std::uint32_t y0 = block * kBlockRows;
         const std::uint32_t y1 = std::min(p.dh, y0 + kBlockRows);
         const auto [begin, end] = source_span(*p.vertical, y0, y1);
-        std::vector<float> wide(src_stride + 1, 0.0f);
+        SourceRows source(p, 1);
+        std::vector<float> wide(src_stride + kRowPad, 0.0f);
         std::vector<float> mid(std::size_t{end - begin} * mid_stride);
         for (std::uint32_t s = begin; s < end; ++s) {
-            widen_u8_to_f32(p.src + s * src_stride, src_stride, wide.data());
+            widen_u8_to_f32(source.row(s), src_stride, wide.data());
             horizontal_f32_to_f32(wide.data(), p.channels, taps, p.dw, mid.data() + (s - begin) * mid_stride);
         }
         std::vector<const float*> rows(p.vertical->taps);
@@ -168,9 +220,10 @@ Result<std::size_t> checked_buffer_bytes(std::uint32_t width, std::uint32_t heig
 }
 
 Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, unsigned channels, std::uint8_t* dst,
-                   std::uint32_t dw, std::uint32_t dh, records::ResizeAlgorithm algorithm) {
+                   std::uint32_t dw, std::uint32_t dh, records::ResizeAlgorithm algorithm, bool premultiply) {
     if (sw == 0 || sh == 0) return fail("source image has no pixels");
     if (channels != 3 && channels != 4) return fail("resampler takes 3 or 4 channels, not " + std::to_string(channels));
+    if (premultiply && channels != 4) return fail("only RGBA pixels can be premultiplied");
     if (auto bytes = checked_buffer_bytes(dw, dh, channels); !bytes) return std::unexpected(bytes.error());
     try {
         if (algorithm == records::ResizeAlgorithm::Nearest) {
@@ -180,6 +233,8 @@ Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, 
                             limit_text());
             }
             resample_nearest(src, sw, sh, channels, dst, dw, dh);
+            // Sampling picks whole pixels, so premultiplying afterwards is the same.
+            if (premultiply) premultiply_all(dst, dst, std::size_t{dw} * dh);
             return {};
         }
         const Filter filter = filter_for(algorithm);
@@ -188,22 +243,33 @@ Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, 
         // Weight tables first, then the per-task scratch of the chosen order,
         // each checked before it is allocated.
         std::uint64_t table_bytes = 0;
-        if (!bytes_within_limit({std::uint64_t{dw} * (kh + 2) + std::uint64_t{dh} * (kv + 2), sizeof(float)},
+        // The horizontal taps are stored twice: plain and as lane-wide pairs.
+        if (!bytes_within_limit({std::uint64_t{dw} * (kh * 5 + 10) + std::uint64_t{dh} * (kv + 2), sizeof(float)},
                                 table_bytes)) {
             return fail("filter tables for " + std::to_string(sw) + "x" + std::to_string(sh) + " to " +
                         std::to_string(dw) + "x" + std::to_string(dh) + " exceed the " + limit_text());
         }
-        const AxisWeights horizontal = make_axis_weights(sw, dw, filter);
+        AxisWeights horizontal = make_axis_weights(sw, dw, filter);
+        expand_pair_weights(horizontal);
         const AxisWeights vertical = make_axis_weights(sh, dh, filter);
-        const Plan plan{src, sw, sh, channels, dst, dw, dh, &horizontal, &vertical};
+        Plan plan{src, sw, sh, channels, dst, dw, dh, &horizontal, &vertical, premultiply};
         const bool vertical_first = vertical_first_is_cheaper(sw, sh, channels, dw, dh, horizontal.taps, vertical.taps);
         std::uint64_t scratch_bytes = 0;
         const std::uint64_t scratch_rows = vertical_first ? 0 : widest_block_span(vertical, dh);
-        if (!bytes_within_limit({std::uint64_t{sw} * channels + 1 + scratch_rows * (std::uint64_t{dw} * channels + 4),
+        if (!bytes_within_limit({std::uint64_t{sw} * channels + kRowPad + scratch_rows * (std::uint64_t{dw} * channels + kRowPad),
                                  sizeof(float)},
                                 scratch_bytes)) {
             return fail("working rows for " + std::to_string(sw) + "x" + std::to_string(sh) + " to " +
                         std::to_string(dw) + "x" + std::to_string(dh) + " exceed the " + limit_text());
+        }
+        UninitVector<std::uint8_t> premultiplied;
+        if (premultiply && vertical_first &&
+            std::uint64_t{vertical.taps} * sw * channels > kMaxRingBytes) {
+            // No bigger than the source, which exists already.
+            premultiplied.resize(std::size_t{sw} * sh * channels);
+            premultiply_all(src, premultiplied.data(), std::size_t{sw} * sh);
+            plan.src = premultiplied.data();
+            plan.premultiply = false;
         }
         if (vertical_first) {
             run_vertical_first(plan);

@@ -20,7 +20,11 @@ Result<std::size_t> checked_buffer_bytes(std::uint32_t width, std::uint32_t heig
 
 // Resamples src (sw x sh) into dst (dw x dh), both tightly packed. Rows run in
 // parallel on the TBB pool of the calling arena. Never throws.
+// With `premultiply` (RGBA only) the resampled image is that of the source's
+// premultiplied form (colour times alpha / 255, rounded to the nearest 8-bit
+// value), computed row by row without copying the source; dst then holds
+// premultiplied pixels.
 Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, unsigned channels, std::uint8_t* dst,
-                   std::uint32_t dw, std::uint32_t dh, records::ResizeAlgorithm algorithm);
+                   std::uint32_t dw, std::uint32_t dh, records::ResizeAlgorithm algorithm, bool premultiply = false);
 
 }  // namespace quorvex::converter::resize_detail

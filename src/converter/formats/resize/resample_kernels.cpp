@@ -113,8 +113,36 @@ void WidenU8ToF32(const std::uint8_t* in, std::size_t n, float* out) {
 template <class D4>
 HWY_INLINE hn::Vec<D4> HorizontalPixel(D4 d4, const float* in, unsigned channels, const HorizontalTaps& t,
                                        std::uint32_t i) {
-    const float* w = t.weights + std::size_t{i} * t.taps;
     const float* p = in + std::size_t{t.first[i]} * channels;
+#if HWY_TARGET == HWY_AVX2
+    // Two taps per 8-lane FMA: pixel k in the lower half, pixel k + 1 in the
+    // upper half, against the pre-expanded weights of the pair.
+    const hn::Full256<float> d8;
+    const float* w = t.pair_weights + std::size_t{i} * t.pairs * 8;
+    const std::uint32_t pairs = (t.count[i] + 1) / 2;
+    auto a0 = hn::Zero(d8), a1 = hn::Zero(d8);
+    std::uint32_t q = 0;
+    const std::size_t step = std::size_t{channels} * 2;
+    if (channels == 4) {
+        for (; q + 2 <= pairs; q += 2) {
+            a0 = hn::MulAdd(hn::Load(d8, w + q * 8), hn::LoadU(d8, p + q * step), a0);
+            a1 = hn::MulAdd(hn::Load(d8, w + q * 8 + 8), hn::LoadU(d8, p + q * step + step), a1);
+        }
+        if (q < pairs) a0 = hn::MulAdd(hn::Load(d8, w + q * 8), hn::LoadU(d8, p + q * step), a0);
+    } else {
+        const auto pair_at = [&](std::size_t offset) {
+            return hn::Combine(d8, hn::LoadU(d4, p + offset + channels), hn::LoadU(d4, p + offset));
+        };
+        for (; q + 2 <= pairs; q += 2) {
+            a0 = hn::MulAdd(hn::Load(d8, w + q * 8), pair_at(q * step), a0);
+            a1 = hn::MulAdd(hn::Load(d8, w + q * 8 + 8), pair_at(q * step + step), a1);
+        }
+        if (q < pairs) a0 = hn::MulAdd(hn::Load(d8, w + q * 8), pair_at(q * step), a0);
+    }
+    const auto sum = hn::Add(a0, a1);
+    return hn::Add(hn::LowerHalf(d4, sum), hn::UpperHalf(d4, sum));
+#else
+    const float* w = t.weights + std::size_t{i} * t.taps;
     const std::uint32_t count = t.count[i];
     auto a0 = hn::Zero(d4), a1 = hn::Zero(d4);
     std::uint32_t k = 0;
@@ -124,6 +152,7 @@ HWY_INLINE hn::Vec<D4> HorizontalPixel(D4 d4, const float* in, unsigned channels
     }
     if (k < count) a0 = hn::MulAdd(hn::Set(d4, w[k]), hn::LoadU(d4, p + std::size_t{k} * channels), a0);
     return hn::Add(a0, a1);
+#endif
 }
 
 void HorizontalF32ToU8(const float* in, unsigned channels, const HorizontalTaps& t, std::uint32_t out_width,
@@ -172,7 +201,7 @@ void HorizontalF32ToF32(const float* in, unsigned channels, const HorizontalTaps
         }
         return;
     }
-    // The spare float after the row absorbs the RGB overhang of the last pixel.
+    // The pad after the row absorbs the RGB overhang of the last pixel.
     for (std::uint32_t i = 0; i < out_width; ++i) {
         hn::StoreU(HorizontalPixel(d4, in, channels, t, i), d4, out + std::size_t{i} * channels);
     }
@@ -186,7 +215,7 @@ HWY_INLINE hn::Vec<D32> AlphaPerChannel(D32 d32, hn::Vec<D32> pixels, std::uint3
     return hn::Or(hn::Mul(a, hn::Set(d32, 0x00010101u)), hn::Set(d32, alpha_byte << 24));
 }
 
-void PremultiplyRgba8(std::uint8_t* pixels, std::size_t pixel_count) {
+void PremultiplyRgba8(const std::uint8_t* in, std::uint8_t* out, std::size_t pixel_count) {
     std::size_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
     const hn::ScalableTag<std::uint32_t> d32;
@@ -200,8 +229,7 @@ void PremultiplyRgba8(std::uint8_t* pixels, std::size_t pixel_count) {
         return hn::ShiftRight<8>(hn::Add(u, hn::ShiftRight<8>(u)));
     };
     for (; i + N <= pixel_count; i += N) {
-        std::uint8_t* p = pixels + i * 4;
-        const auto v32 = hn::LoadU(d32, reinterpret_cast<const std::uint32_t*>(p));
+        const auto v32 = hn::LoadU(d32, reinterpret_cast<const std::uint32_t*>(in + i * 4));
         const auto v = hn::BitCast(d8, v32);
         const auto m = hn::BitCast(d8, AlphaPerChannel(d32, v32, 255));
         const auto lo = round_div255(hn::Mul(hn::PromoteTo(d16, hn::LowerHalf(d8h, v)),
@@ -210,16 +238,18 @@ void PremultiplyRgba8(std::uint8_t* pixels, std::size_t pixel_count) {
                                              hn::PromoteTo(d16, hn::UpperHalf(d8h, m))));
         hn::StoreU(hn::Combine(d8, hn::DemoteTo(d8h, hn::BitCast(hn::RebindToSigned<decltype(d16)>(), hi)),
                                hn::DemoteTo(d8h, hn::BitCast(hn::RebindToSigned<decltype(d16)>(), lo))),
-                   d8, p);
+                   d8, out + i * 4);
     }
 #endif
     for (; i < pixel_count; ++i) {
-        std::uint8_t* p = pixels + i * 4;
+        const std::uint8_t* p = in + i * 4;
+        std::uint8_t* q = out + i * 4;
         const unsigned a = p[3];
         for (int c = 0; c < 3; ++c) {
             const unsigned u = p[c] * a + 128;
-            p[c] = static_cast<std::uint8_t>((u + (u >> 8)) >> 8);
+            q[c] = static_cast<std::uint8_t>((u + (u >> 8)) >> 8);
         }
+        q[3] = static_cast<std::uint8_t>(a);
     }
 }
 
@@ -299,8 +329,8 @@ void horizontal_f32_to_f32(const float* in, unsigned channels, const HorizontalT
                            float* out) {
     HWY_DYNAMIC_DISPATCH(HorizontalF32ToF32)(in, channels, taps, out_width, out);
 }
-void premultiply_rgba8(std::uint8_t* pixels, std::size_t pixel_count) {
-    HWY_DYNAMIC_DISPATCH(PremultiplyRgba8)(pixels, pixel_count);
+void premultiply_rgba8(const std::uint8_t* in, std::uint8_t* out, std::size_t pixel_count) {
+    HWY_DYNAMIC_DISPATCH(PremultiplyRgba8)(in, out, pixel_count);
 }
 void unpremultiply_rgba8(std::uint8_t* pixels, std::size_t pixel_count) {
     HWY_DYNAMIC_DISPATCH(UnpremultiplyRgba8)(pixels, pixel_count);

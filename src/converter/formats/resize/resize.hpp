@@ -17,9 +17,6 @@ Result<DecodedImage> resize_rgb8(const DecodedImage& rgb8, std::uint32_t width, 
 // resample, divide back).
 Result<DecodedImage> resize_rgba8(const DecodedImage& rgba8, std::uint32_t width, std::uint32_t height,
                                   records::ResizeAlgorithm algorithm);
-// The same on an image the caller gives up: premultiplied in place, no copy.
-Result<DecodedImage> resize_rgba8(DecodedImage&& rgba8, std::uint32_t width, std::uint32_t height,
-                                  records::ResizeAlgorithm algorithm);
 
 // Step 3 of the pipeline: brings any layout to 8 bits (RGB or RGBA by alpha)
 // and scales it; errors are under "Failed to resize image".

@@ -1,4 +1,7 @@
 // resize_rgb8 and resize_rgba8: the 8-bit paths of the pipeline's scale step.
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -30,6 +33,16 @@ Status check_source(const DecodedImage& image, PixelLayout layout, const char* l
     return {};
 }
 
+// Runs an in-place pixel kernel over row blocks on the TBB pool.
+void for_pixel_blocks(std::uint8_t* pixels, std::size_t pixel_count, void (*kernel)(std::uint8_t*, std::size_t)) {
+    constexpr std::size_t kBlock = 1 << 16;
+    const std::size_t blocks = (pixel_count + kBlock - 1) / kBlock;
+    tbb::parallel_for(std::size_t{0}, blocks, [&](std::size_t b) {
+        const std::size_t begin = b * kBlock;
+        kernel(pixels + begin * 4, std::min(kBlock, pixel_count - begin));
+    });
+}
+
 Result<DecodedImage> allocate(PixelLayout layout, std::uint32_t width, std::uint32_t height) {
     try {
         return make_image8(layout, width, height);
@@ -56,7 +69,7 @@ Result<DecodedImage> resize_rgb8(const DecodedImage& rgb8, std::uint32_t width, 
     return out;
 }
 
-Result<DecodedImage> resize_rgba8(DecodedImage&& rgba8, std::uint32_t width, std::uint32_t height,
+Result<DecodedImage> resize_rgba8(const DecodedImage& rgba8, std::uint32_t width, std::uint32_t height,
                                   records::ResizeAlgorithm algorithm) {
     if (auto ok = check_source(rgba8, PixelLayout::Rgba8, "8-bit RGBA"); !ok) {
         return fail(std::move(ok.error()), "Failed to create RGBA source image for resize");
@@ -66,29 +79,15 @@ Result<DecodedImage> resize_rgba8(DecodedImage&& rgba8, std::uint32_t width, std
     auto out = allocate(PixelLayout::Rgba8, width, height);
     if (!out) return fail(std::move(out.error()), "Failed to resize RGBA image");
 
-    // Alpha is applied exactly once: the resampler sees premultiplied colour
-    // and treats alpha as a fourth channel of its own.
-    resize_detail::premultiply_rgba8(rgba8.u8().data(), rgba8.pixel_count());
+    // Alpha is applied exactly once: the resampler premultiplies the source
+    // rows as it reads them (rounded to 8 bits, as a premultiplied copy would
+    // be), treats alpha as a fourth channel, and the result is divided back.
     auto done = resize_detail::resample_u8(rgba8.u8().data(), rgba8.width, rgba8.height, 4, out->u8().data(), width,
-                                           height, algorithm);
+                                           height, algorithm, true);
     if (!done) return fail(std::move(done.error()), "Failed to resize RGBA image");
-    resize_detail::unpremultiply_rgba8(out->u8().data(), out->pixel_count());
+    for_pixel_blocks(out->u8().data(), out->pixel_count(), resize_detail::unpremultiply_rgba8);
     if (out->u8().size() != *bytes) return fail("Failed to wrap resized RGBA buffer");
     return out;
-}
-
-Result<DecodedImage> resize_rgba8(const DecodedImage& rgba8, std::uint32_t width, std::uint32_t height,
-                                  records::ResizeAlgorithm algorithm) {
-    if (auto ok = check_source(rgba8, PixelLayout::Rgba8, "8-bit RGBA"); !ok) {
-        return fail(std::move(ok.error()), "Failed to create RGBA source image for resize");
-    }
-    DecodedImage copy;
-    try {
-        copy = rgba8;
-    } catch (const std::bad_alloc&) {
-        return fail(Error("out of memory for a copy of the source"), "Failed to create RGBA source image for resize");
-    }
-    return resize_rgba8(std::move(copy), width, height, algorithm);
 }
 
 }  // namespace quorvex::converter

@@ -16,7 +16,9 @@ Result<DecodedImage> scale_any(const DecodedImage& image, std::uint32_t width, s
     if (auto bytes = resize_detail::checked_buffer_bytes(width, height, alpha ? 4 : 3); !bytes) {
         return fail(std::move(bytes.error()), alpha ? "Failed to resize RGBA image" : "Failed to resize RGB image");
     }
+    // 8-bit sources are read in place; the others get their one 8-bit copy.
     if (image.layout == PixelLayout::Rgb8) return resize_rgb8(image, width, height, algorithm);
+    if (image.layout == PixelLayout::Rgba8) return resize_rgba8(image, width, height, algorithm);
     if (!alpha) return resize_rgb8(to_rgb8(image), width, height, algorithm);
     return resize_rgba8(to_rgba8(image), width, height, algorithm);
 }

@@ -171,6 +171,34 @@ TEST(Resample, RefusesFilterTablesOverTheLimit) {
     EXPECT_NE(r.error().outermost().find("exceed the 536870912-byte limit"), std::string::npos) << r.error().joined();
 }
 
+std::vector<std::uint8_t> premultiplied(std::vector<std::uint8_t> px) {
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) px[i + c] = static_cast<std::uint8_t>(std::lround(px[i + c] * px[i + 3] / 255.0));
+    }
+    return px;
+}
+
+// Premultiplying row by row inside the resampler must equal resampling a
+// premultiplied copy, in every pass order, for nearest sampling, and for the
+// whole-image fallback of extreme vertical shrinks.
+TEST(Resample, PremultipliedRowsMatchAPremultipliedCopy) {
+    const SizeCase sizes[] = {{201, 131, 29, 17}, {37, 23, 101, 57}, {64, 9, 13, 40}, {1500, 3000, 3, 2}};
+    for (const SizeCase& s : sizes) {
+        const auto src = test_pixels(s.sw, s.sh, 4, 11);
+        for (auto a : {ResizeAlgorithm::Nearest, ResizeAlgorithm::Lanczos}) {
+            const auto expected = testing_reference::resample(premultiplied(src), s.sw, s.sh, 4, s.dw, s.dh, a);
+            std::vector<std::uint8_t> got(expected.size());
+            ASSERT_TRUE(resample_u8(src.data(), s.sw, s.sh, 4, got.data(), s.dw, s.dh, a, true));
+            int worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                worst = std::max(worst, std::abs(int{got[i]} - int{expected[i]}));
+            }
+            EXPECT_LE(worst, a == ResizeAlgorithm::Nearest ? 0 : 1)
+                << s.sw << "x" << s.sh << " to " << s.dw << "x" << s.dh << " " << algorithm_name(a);
+        }
+    }
+}
+
 // Every colour and alpha pair against the rounding rules of the RGBA path.
 TEST(AlphaKernels, PremultiplyAndDivideRoundToNearestOnEveryInstructionSet) {
     std::vector<std::uint8_t> pixels;
@@ -184,8 +212,8 @@ TEST(AlphaKernels, PremultiplyAndDivideRoundToNearestOnEveryInstructionSet) {
     for (std::int64_t target : runnable_targets()) {
         ForcedTarget forced(target);
         SCOPED_TRACE(resize_detail::kernel_target_name());
-        auto pre = pixels;
-        resize_detail::premultiply_rgba8(pre.data(), count);
+        std::vector<std::uint8_t> pre(pixels.size());
+        resize_detail::premultiply_rgba8(pixels.data(), pre.data(), count);
         auto back = pre;
         // Division is checked on the raw colours too: resampling can leave
         // colour above alpha, which must cap at 255.
