@@ -1,0 +1,155 @@
+// One conversion from a decoded image to a written file and its result.
+
+#include "converter/formats/pipeline.hpp"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/encode/encode.hpp"
+#include "converter/formats/pipeline_write.hpp"
+#include "converter/formats/resize/plan.hpp"
+#include "converter/formats/resize/resize.hpp"
+#include "converter/metadata/exif.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The path as text; bytes that are not UTF-8 become U+FFFD.
+std::string display_path(const fs::path& path) {
+    const std::string raw = path.string();
+    std::string out;
+    out.reserve(raw.size());
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        std::size_t extra = 0;
+        unsigned min_second = 0x80, max_second = 0xBF;
+        if (c < 0x80) extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) min_second = 0xA0;
+            if (c == 0xED) max_second = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) min_second = 0x90;
+            if (c == 0xF4) max_second = 0x8F;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        std::size_t k = 1;
+        for (; k <= extra && i + k < raw.size(); ++k) {
+            const auto b = static_cast<unsigned char>(raw[i + k]);
+            const unsigned lo = k == 1 ? min_second : 0x80, hi = k == 1 ? max_second : 0xBF;
+            if (b < lo || b > hi) break;
+        }
+        if (k <= extra) {
+            out += "\xEF\xBF\xBD";
+            i += k;  // the valid prefix is one replaced sequence
+            continue;
+        }
+        out.append(raw, i, extra + 1);
+        i += extra + 1;
+    }
+    return out;
+}
+
+// True when writing `output` would replace the file at `input`.
+bool is_same_file(const fs::path& input, const fs::path& output) {
+    std::error_code ec;
+    return fs::equivalent(input, output, ec) && !ec;
+}
+
+bool is_jpeg_output(records::OutputFormat format) {
+    const std::string ext = records::extension_of(format);
+    return ext == "jpg" || ext == "jpeg";
+}
+
+}  // namespace
+
+Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
+                                                  std::uint64_t input_size, const fs::path& output_path,
+                                                  const records::ConversionOptions& options) {
+    const auto started = std::chrono::steady_clock::now();
+
+    // Refused before any work: the user's original would be replaced.
+    if (is_same_file(input_path, output_path)) {
+        return fail("Output path is the input file itself, refusing to overwrite it: " + display_path(output_path));
+    }
+
+    const ResizePlan plan =
+        plan_resize(image.width, image.height, options.resize, options.lockAspectRatio, options.preventUpscale);
+    if (plan.output_width == 0 || plan.output_height == 0) {
+        return fail("Resize rule gives an empty image (" + std::to_string(plan.output_width) + "x" +
+                    std::to_string(plan.output_height) + "); width and height must be at least 1");
+    }
+
+    // `current` points at the decoded image until a step makes a new one.
+    std::optional<DecodedImage> owned;
+    const DecodedImage* current = &image;
+    if (plan.resize_width != image.width || plan.resize_height != image.height) {
+        auto scaled = scale_image(image, plan.resize_width, plan.resize_height, options.resizeAlgorithm);
+        if (!scaled) return std::unexpected(std::move(scaled).error());
+        owned = std::move(*scaled);
+        current = &*owned;
+    }
+    if (plan.crop && (current->width > plan.output_width || current->height > plan.output_height)) {
+        DecodedImage cropped = crop_centre(*current, plan.output_width, plan.output_height);
+        owned = std::move(cropped);
+        current = &*owned;
+    }
+
+    auto encoded = encode_image(*current, options.format, options.quality, options.speed, options.lossless);
+    if (!encoded) return fail(std::move(encoded).error(), "Failed to encode image");
+    owned.reset();
+    std::vector<std::uint8_t> bytes = std::move(*encoded);
+    if (options.stripMetadata && is_jpeg_output(options.format)) bytes = strip_jpeg_segments(bytes);
+
+    if (const fs::path parent = output_path.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) return fail(Error(ec.message()), "Failed to create output directory");
+    }
+    if (std::error_code ec; fs::is_directory(output_path, ec)) {
+        return fail("Output path resolves to a directory, expected a file: " + display_path(output_path));
+    }
+
+    // newSize counts the encoder's bytes; the EXIF block is spliced in
+    // memory so that the file is written once, whole or not at all.
+    const std::uint64_t new_size = bytes.size();
+    if (!options.stripMetadata) {
+        bytes = preserve_exif_in_memory(input_path, output_path, options.format, std::move(bytes));
+    }
+    if (auto written = write_file_atomically(output_path, bytes); !written) {
+        return fail(std::move(written).error(), "Failed to write output file");
+    }
+
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    records::ConversionResult result;
+    result.outputPath = display_path(output_path);
+    result.originalSize = input_size;
+    result.newSize = new_size;
+    result.reductionPercent = input_size == 0 ? 0.0
+                                              : (static_cast<double>(input_size) - static_cast<double>(new_size)) /
+                                                    static_cast<double>(input_size) * 100.0;
+    result.width = plan.output_width;
+    result.height = plan.output_height;
+    result.durationMs = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return result;
+}
+
+Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
+                                                     const records::ConversionOptions& options) {
+    auto input = read_input_image(input_path);
+    if (!input) return std::unexpected(std::move(input).error());
+    return convert_decoded(input_path, input->image, input->file_size, output_path, options);
+}
+
+}  // namespace quorvex::converter

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "converter/formats/pipeline_write.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AtomicWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("quorvex-atomic-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+    fs::path dir_;
+};
+
+TEST_F(AtomicWrite, ReplacesAnExistingFileWhole) {
+    const auto target = dir_ / "out.bin";
+    std::ofstream(target) << "a much longer old content than the new one";
+    const std::vector<std::uint8_t> bytes{'n', 'e', 'w'};
+    ASSERT_TRUE(write_file_atomically(target, bytes).has_value());
+    EXPECT_EQ(read_text(target), "new");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicWrite, FailurePartWayKeepsTheOldFileAndLeavesNoTemporary) {
+    const auto target = dir_ / "out.bin";
+    std::ofstream(target) << "precious";
+    // The file-size limit makes the write fail after its first bytes.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = write_file_atomically(target, std::vector<std::uint8_t>(100000, 7));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(read_text(target), "precious");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicWrite, MissingFolderIsAnError) {
+    EXPECT_FALSE(write_file_atomically(dir_ / "no" / "out.bin", std::vector<std::uint8_t>{1}).has_value());
+    EXPECT_EQ(entries(), 0u);
+}
+
+}  // namespace
+}  // namespace quorvex::converter

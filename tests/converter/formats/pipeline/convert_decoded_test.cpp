@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "converter/formats/encode/decode_back.hpp"
+#include "converter/formats/encode/jpeg_segments.hpp"
+#include "converter/formats/pipeline.hpp"
+#include "converter/metadata/exif.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+namespace fs = std::filesystem;
+using records::ConversionOptions;
+using records::OutputFormat;
+using records::ResizeMode;
+
+const fs::path CAMERA_JPEG = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/encode/exif-camera.jpg";
+
+std::vector<std::uint8_t> read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 512> buffer{};
+        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out += buffer.data();
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Column x holds red = x % 256 and green = x / 256, so a crop's left edge can
+// be read back from a lossless output.
+DecodedImage columns(std::uint32_t w, std::uint32_t h) {
+    DecodedImage image = make_image8(PixelLayout::Rgb8, w, h);
+    auto* p = image.u8().data();
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x, p += 3) {
+            p[0] = static_cast<std::uint8_t>(x % 256);
+            p[1] = static_cast<std::uint8_t>(x / 256);
+            p[2] = static_cast<std::uint8_t>(y % 256);
+        }
+    }
+    return image;
+}
+
+ConversionOptions options(OutputFormat format, ResizeMode resize = ResizeMode::none()) {
+    ConversionOptions o;
+    o.format = format;
+    o.speed = 10;
+    o.resize = resize;
+    return o;
+}
+
+std::optional<test::Decoded> decode_file(OutputFormat format, const fs::path& path) {
+    const auto bytes = read_bytes(path);
+    switch (format) {
+        case OutputFormat::Avif: return test::decode_avif(bytes);
+        case OutputFormat::Webp: return test::decode_webp(bytes);
+        case OutputFormat::Png: return test::decode_png(bytes);
+        case OutputFormat::Jpg: return test::decode_jpeg(bytes);
+    }
+    return std::nullopt;
+}
+
+class ConvertDecoded : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quorvex-pipeline-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(ConvertDecoded, EveryFormatIsWrittenAtThePlannedSize) {
+    const auto image = columns(120, 60);
+    struct Case {
+        ResizeMode resize;
+        std::uint32_t w, h;
+    };
+    const std::vector<Case> cases{{ResizeMode::none(), 120, 60},
+                                  {ResizeMode::percentage(50), 60, 30},
+                                  {ResizeMode::cover(40, 40), 40, 40},
+                                  {ResizeMode::cover(100, 60), 100, 60}};
+    for (const auto format : {OutputFormat::Avif, OutputFormat::Webp, OutputFormat::Png, OutputFormat::Jpg}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(records::extension_of(format)) + " " + std::to_string(c.w) + "x" +
+                         std::to_string(c.h));
+            const fs::path out = dir_ / (std::string("out.") + records::extension_of(format));
+            const auto result = convert_decoded(dir_ / "in.png", image, 5000, out, options(format, c.resize));
+            ASSERT_TRUE(result.has_value()) << result.error().joined();
+            EXPECT_EQ(result->width, c.w);
+            EXPECT_EQ(result->height, c.h);
+            EXPECT_EQ(result->newSize, fs::file_size(out));
+            EXPECT_EQ(result->outputPath, out.string());
+            const auto back = decode_file(format, out);
+            ASSERT_TRUE(back.has_value());
+            EXPECT_EQ(back->width, c.w);
+            EXPECT_EQ(back->height, c.h);
+        }
+    }
+}
+
+TEST_F(ConvertDecoded, CoverCropsAroundTheCentre) {
+    struct Case {
+        std::uint32_t source_width;
+        std::uint32_t left;
+    };
+    for (const auto& c : std::vector<Case>{{1000, 100}, {1001, 0}, {1002, 1}}) {
+        const std::uint32_t box = c.source_width == 1000 ? 800 : 1000;
+        const auto out = dir_ / "crop.png";
+        const auto result = convert_decoded(dir_ / "in.png", columns(c.source_width, 20), 1, out,
+                                            options(OutputFormat::Png, ResizeMode::cover(box, 20)));
+        ASSERT_TRUE(result.has_value()) << result.error().joined();
+        const auto back = test::decode_png(read_bytes(out));
+        ASSERT_TRUE(back.has_value());
+        ASSERT_EQ(back->width, box);
+        EXPECT_EQ(back->rgba[0] + 256 * back->rgba[1], c.left) << c.source_width;
+    }
+}
+
+TEST_F(ConvertDecoded, MeasuresSizesAndReduction) {
+    const auto out = dir_ / "m.png";
+    const auto image = columns(64, 64);
+    const auto small_input = convert_decoded(dir_ / "in.png", image, 10, out, options(OutputFormat::Png));
+    ASSERT_TRUE(small_input.has_value());
+    const double size = static_cast<double>(small_input->newSize);
+    EXPECT_DOUBLE_EQ(small_input->reductionPercent, (10.0 - size) / 10.0 * 100.0);
+    EXPECT_LT(small_input->reductionPercent, 0.0);
+    EXPECT_EQ(small_input->originalSize, 10u);
+    const auto zero_input = convert_decoded(dir_ / "in.png", image, 0, out, options(OutputFormat::Png));
+    ASSERT_TRUE(zero_input.has_value());
+    EXPECT_EQ(zero_input->reductionPercent, 0.0);
+    EXPECT_LT(zero_input->durationMs, 60000u);
+}
+
+TEST_F(ConvertDecoded, CreatesMissingFoldersAndOverwritesAFile) {
+    const auto out = dir_ / "a" / "b" / "c" / "x.webp";
+    ASSERT_TRUE(convert_decoded(dir_ / "in.png", columns(8, 8), 1, out, options(OutputFormat::Webp)).has_value());
+    EXPECT_TRUE(fs::is_regular_file(out));
+    std::ofstream(dir_ / "old.png") << std::string(100000, 'x');
+    const auto over = convert_decoded(dir_ / "in.png", columns(8, 8), 1, dir_ / "old.png", options(OutputFormat::Png));
+    ASSERT_TRUE(over.has_value());
+    EXPECT_EQ(fs::file_size(dir_ / "old.png"), over->newSize);
+    EXPECT_TRUE(test::decode_png(read_bytes(dir_ / "old.png")).has_value());
+}
+
+TEST_F(ConvertDecoded, RefusesAFolderAsTarget) {
+    fs::create_directories(dir_ / "target.png");
+    const auto result =
+        convert_decoded(dir_ / "in.png", columns(8, 8), 1, dir_ / "target.png", options(OutputFormat::Png));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().outermost(),
+              "Output path resolves to a directory, expected a file: " + (dir_ / "target.png").string());
+    EXPECT_TRUE(fs::is_empty(dir_ / "target.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(ConvertDecoded, RefusesToOverwriteItsOwnInput) {
+    const auto input = dir_ / "photo.jpg";
+    fs::copy_file(CAMERA_JPEG, input);
+    const auto original = read_bytes(input);
+    fs::create_symlink(input, dir_ / "link.jpg");
+    for (const auto& out : {input, dir_ / "." / "photo.jpg", dir_ / "link.jpg"}) {
+        const auto result = convert_decoded(input, columns(8, 8), original.size(), out, options(OutputFormat::Jpg));
+        ASSERT_FALSE(result.has_value()) << out;
+        EXPECT_NE(result.error().outermost().find("input file"), std::string::npos) << result.error().outermost();
+        EXPECT_EQ(read_bytes(input), original);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
+}
+
+TEST_F(ConvertDecoded, ZeroSizedCoverIsAnErrorAndWritesNothing) {
+    for (const auto cover : {ResizeMode::cover(0, 0), ResizeMode::cover(0, 10), ResizeMode::cover(10, 0)}) {
+        auto o = options(OutputFormat::Png, cover);
+        o.preventUpscale = false;
+        const auto result = convert_decoded(dir_ / "in.png", columns(20, 20), 1, dir_ / "z.png", o);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_FALSE(fs::exists(dir_ / "z.png"));
+    }
+}
+
+TEST_F(ConvertDecoded, EncoderFailureIsWrappedAndLeavesNothing) {
+    std::ofstream(dir_ / "wide.webp") << "keep me";
+    const auto result =
+        convert_decoded(dir_ / "in.png", columns(20000, 2), 1, dir_ / "wide.webp", options(OutputFormat::Webp));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().outermost(), "Failed to encode image");
+    EXPECT_EQ(read_bytes(dir_ / "wide.webp"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+}
+
+TEST_F(ConvertDecoded, MetadataKeptOrStripped) {
+    const auto decoded = columns(16, 16);
+    struct Case {
+        OutputFormat format;
+        bool strip;
+        bool expect_exif;
+    };
+    const std::vector<Case> cases{{OutputFormat::Jpg, false, true},  {OutputFormat::Png, false, true},
+                                  {OutputFormat::Jpg, true, false},  {OutputFormat::Png, true, false},
+                                  {OutputFormat::Webp, false, false}, {OutputFormat::Avif, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(records::extension_of(c.format)) + (c.strip ? " strip" : " keep"));
+        const auto out = dir_ / (std::string("meta.") + records::extension_of(c.format));
+        auto o = options(c.format);
+        o.stripMetadata = c.strip;
+        const auto result = convert_decoded(CAMERA_JPEG, decoded, 587, out, o);
+        ASSERT_TRUE(result.has_value()) << result.error().joined();
+        const auto on_disk = fs::file_size(out);
+        if (c.expect_exif) {
+            // newSize is what the encoder produced; the EXIF block comes on top.
+            EXPECT_GT(on_disk, result->newSize);
+            EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
+            EXPECT_EQ(run("exiftool -s -s -s -Make '" + out.string() + "'"), "QuorvexTestCam\n");
+        } else {
+            EXPECT_EQ(on_disk, result->newSize);
+            EXPECT_EQ(run("exiftool -s -s -s -Make '" + out.string() + "'"), "");
+        }
+    }
+}
+
+TEST(DecodeAndConvert, ReadErrorsPassUnchanged) {
+    const auto result = decode_and_convert("/nonexistent/notes.txt", "/tmp/never.png", ConversionOptions{});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().joined(), "Unsupported input format: txt");
+    EXPECT_FALSE(fs::exists("/tmp/never.png"));
+}
+
+TEST(DecodeAndConvert, JpegWithExifToJpegAndPng) {
+    const auto dir = fs::temp_directory_path() / ("quorvex-dac-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const auto format : {OutputFormat::Jpg, OutputFormat::Png}) {
+        const auto out = dir / (std::string("camera.") + records::extension_of(format));
+        auto o = options(format, ResizeMode::width(16));
+        const auto result = decode_and_convert(CAMERA_JPEG, out, o);
+        ASSERT_TRUE(result.has_value()) << result.error().joined();
+        EXPECT_EQ(result->originalSize, fs::file_size(CAMERA_JPEG));
+        EXPECT_EQ(result->width, 16u);
+        EXPECT_EQ(result->height, 12u);
+        EXPECT_EQ(run("exiftool -s -s -s -Model '" + out.string() + "'"), "Model 7\n");
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace quorvex::converter
