@@ -1,7 +1,10 @@
-// Desktop program entry. The window shell is built on top of the command table.
-#include <cstdio>
+// Desktop program entry: the optional file to open, then the application.
+#include <string>
+#include <vector>
 
-int main() {
-    std::puts("Quorvex desktop: window not built yet");
-    return 0;
+#include "lib/desktop/startup.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    quorvex::desktop::run(quorvex::desktop::initial_file_from_args(args));
 }

@@ -1,0 +1,28 @@
+#pragma once
+// What a custom URI scheme answers for one request of the web view.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorvex::window {
+
+struct SchemeReply {
+    // 200 serves `body` (or `file`); anything else fails the request with `error`.
+    int status = 200;
+    std::string content_type = "application/octet-stream";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // When set, the file is streamed from disk instead of `body`.
+    std::optional<std::filesystem::path> file;
+    std::string error;
+};
+
+// Given the request's path (as sent, still percent-encoded), answers it. Runs
+// on the main thread.
+using SchemeHandler = std::function<SchemeReply(const std::string& path)>;
+
+}  // namespace quorvex::window

@@ -1,0 +1,419 @@
+#include "platform/window/web_window.hpp"
+
+#include <atomic>
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
+
+#include "platform/window/main_thread.hpp"
+#include "platform/window/uri_list.hpp"
+
+namespace quorvex::window {
+
+namespace {
+
+constexpr const char* kUriListTarget = "text/uri-list";
+
+// Lets the page's subframes keep blank documents, which share its origin.
+bool is_blank_document(std::string_view uri) {
+    return uri == "about:blank" || uri == "about:srcdoc";
+}
+
+GInputStream* memory_stream(std::string body) {
+    auto* owned = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    return stream;
+}
+
+void finish_with_error(WebKitURISchemeRequest* request, int status, const std::string& message) {
+    const auto code = status == 404 ? G_IO_ERROR_NOT_FOUND : G_IO_ERROR_PERMISSION_DENIED;
+    GError* error = g_error_new_literal(G_IO_ERROR, code, message.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, SchemeReply reply) {
+    if (reply.status != 200) {
+        finish_with_error(request, reply.status, reply.error);
+        return;
+    }
+    GInputStream* stream = nullptr;
+    gint64 length = -1;
+    if (reply.file) {
+        GFile* file = g_file_new_for_path(reply.file->c_str());
+        GError* error = nullptr;
+        GFileInputStream* file_stream = g_file_read(file, nullptr, &error);
+        if (file_stream) {
+            GFileInfo* info = g_file_input_stream_query_info(file_stream, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
+            if (info) {
+                length = g_file_info_get_size(info);
+                g_object_unref(info);
+            }
+        }
+        g_object_unref(file);
+        if (!file_stream) {
+            std::string message = error ? error->message : "cannot read file";
+            g_clear_error(&error);
+            finish_with_error(request, 404, message);
+            return;
+        }
+        stream = G_INPUT_STREAM(file_stream);
+    } else {
+        length = static_cast<gint64>(reply.body.size());
+        stream = memory_stream(std::move(reply.body));
+    }
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
+    if (!reply.headers.empty()) {
+        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+    }
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    const auto& handler = *static_cast<const SchemeHandler*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    finish_scheme_request(request, handler(path ? path : "/"));
+}
+
+}  // namespace
+
+struct WebWindow::Impl {
+    WindowOptions options;
+    std::string page_origin;  // "<scheme>://localhost"
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    WebKitWebContext* context = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    std::atomic<bool> page_loaded{false};
+    std::atomic<bool> closed{false};
+    WebWindow* owner = nullptr;
+
+    // Drop tracking: GTK3 reports enter only as the first motion, and a
+    // leave right before every drop; the leave is held back one idle turn.
+    bool drag_inside = false;
+    bool drag_wants_enter = false;
+    bool drag_wants_drop = false;
+    guint drag_leave_source = 0;
+    int drag_x = 0;
+    int drag_y = 0;
+
+    ~Impl() {
+        if (drag_leave_source) g_source_remove(drag_leave_source);
+        if (content) g_object_unref(content);
+        if (context) g_object_unref(context);
+    }
+
+    bool is_page_uri(std::string_view uri) const {
+        return uri == page_origin || uri.starts_with(page_origin + "/");
+    }
+
+    void cancel_pending_leave() {
+        if (drag_leave_source) {
+            g_source_remove(drag_leave_source);
+            drag_leave_source = 0;
+        }
+    }
+};
+
+namespace {
+
+using Impl = WebWindow::Impl;
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    // The reply carries no frame, so the caller is held to the page's origin:
+    // every frame's navigation is locked to it (decide-policy below).
+    const char* uri = webkit_web_view_get_uri(impl->view);
+    if (!uri || !impl->is_page_uri(uri)) {
+        webkit_script_message_reply_return_error_message(reply, "Calls are accepted only from the application's page");
+        return TRUE;
+    }
+    gchar* json = jsc_value_to_json(value, 0);
+    std::string message = json ? json : "null";
+    g_free(json);
+    PageReply page_reply(reply, jsc_value_get_context(value));
+    if (impl->options.message_handler) {
+        impl->options.message_handler(message, page_reply);
+    } else {
+        page_reply.reject("No handler for page calls");
+    }
+    return TRUE;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+            WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+            const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+            const std::string_view target = uri ? uri : "";
+            if (impl->is_page_uri(target) || is_blank_document(target)) {
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+    return nullptr;  // no second window, ever
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (event == WEBKIT_LOAD_STARTED) impl->page_loaded = false;
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    impl->page_loaded = true;
+    if (impl->options.on_load_finished) impl->options.on_load_finished();
+}
+
+void request_drop_data(GtkWidget* widget, GdkDragContext* drag, guint time) {
+    gtk_drag_get_data(widget, drag, gdk_atom_intern_static_string(kUriListTarget), time);
+}
+
+gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* drag, gint x, gint y, guint time, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    gdk_drag_status(drag, GDK_ACTION_COPY, time);
+    impl->cancel_pending_leave();
+    impl->drag_x = x;
+    impl->drag_y = y;
+    if (!impl->drag_inside) {
+        impl->drag_inside = true;
+        impl->drag_wants_enter = true;
+        request_drop_data(widget, drag, time);
+    } else {
+        impl->owner->emit("drag-over", nlohmann::json{{"position", {{"x", x}, {"y", y}}}}.dump());
+    }
+    return TRUE;
+}
+
+void on_drag_leave(GtkWidget*, GdkDragContext*, guint, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->cancel_pending_leave();
+    impl->drag_leave_source = g_idle_add(
+        [](gpointer p) -> gboolean {
+            auto* self = static_cast<Impl*>(p);
+            self->drag_leave_source = 0;
+            if (self->drag_wants_drop) return G_SOURCE_REMOVE;
+            self->drag_inside = false;
+            self->drag_wants_enter = false;
+            self->owner->emit("drag-leave", "null");
+            return G_SOURCE_REMOVE;
+        },
+        impl);
+}
+
+gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* drag, gint x, gint y, guint time, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->cancel_pending_leave();
+    impl->drag_wants_drop = true;
+    impl->drag_x = x;
+    impl->drag_y = y;
+    request_drop_data(widget, drag, time);
+    return TRUE;
+}
+
+void on_drag_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSelectionData* selection, guint,
+                           guint time, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    std::vector<std::string> paths;
+    const guchar* raw = gtk_selection_data_get_data(selection);
+    const gint length = gtk_selection_data_get_length(selection);
+    if (raw && length > 0) {
+        paths = local_paths_from_uri_list(std::string_view(reinterpret_cast<const char*>(raw), std::size_t(length)));
+    }
+    nlohmann::json position = {{"x", impl->drag_x}, {"y", impl->drag_y}};
+    if (impl->drag_wants_drop) {
+        impl->drag_wants_drop = false;
+        impl->drag_inside = false;
+        impl->drag_wants_enter = false;
+        impl->owner->emit("drag-drop", nlohmann::json{{"paths", paths}, {"position", position}}.dump());
+        gtk_drag_finish(drag, !paths.empty(), FALSE, time);
+    } else if (impl->drag_wants_enter) {
+        impl->drag_wants_enter = false;
+        impl->owner->emit("drag-enter", nlohmann::json{{"paths", paths}, {"position", position}}.dump());
+    }
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->closed = true;
+    impl->window = nullptr;
+    if (impl->options.on_closed) impl->options.on_closed();
+}
+
+void set_icon(GtkWindow* window, const std::string& png) {
+    if (png.empty()) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    const bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), nullptr) &&
+                    gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf) {
+        GdkPixbuf* scaled = gdk_pixbuf_scale_simple(pixbuf, 32, 32, GDK_INTERP_BILINEAR);
+        if (scaled) {
+            gtk_window_set_icon(window, scaled);
+            g_object_unref(scaled);
+        }
+    } else if (!ok) {
+        gdk_pixbuf_loader_close(loader, nullptr);
+    }
+    g_object_unref(loader);
+}
+
+}  // namespace
+
+WebWindow::WebWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->owner = this; }
+
+WebWindow::~WebWindow() {
+    if (impl_->window) gtk_widget_destroy(impl_->window);
+}
+
+Result<std::shared_ptr<WebWindow>> WebWindow::create(WindowOptions options) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = std::move(options);
+    auto& opt = impl->options;
+    impl->page_origin = opt.page_scheme + "://localhost";
+
+    std::error_code ec;
+    std::filesystem::create_directories(opt.data_dir, ec);
+    if (ec) return fail("Failed to create the web view data folder " + opt.data_dir.string() + ": " + ec.message());
+    std::filesystem::create_directories(opt.cache_dir, ec);
+
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", opt.data_dir.c_str(), "base-cache-directory", opt.cache_dir.c_str(), nullptr);
+    impl->context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+
+    webkit_web_context_register_uri_scheme(impl->context, opt.page_scheme.c_str(), on_scheme_request,
+                                           &opt.page_handler, nullptr);
+    webkit_web_context_register_uri_scheme(impl->context, opt.asset_scheme.c_str(), on_scheme_request,
+                                           &opt.asset_handler, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl->context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, opt.page_scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, opt.page_scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_secure(security, opt.asset_scheme.c_str());
+
+    impl->content = webkit_user_content_manager_new();
+    if (!opt.user_script.empty()) {
+        WebKitUserScript* script =
+            webkit_user_script_new(opt.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(impl->content, script);
+        webkit_user_script_unref(script);
+    }
+    const std::string signal = "script-message-with-reply-received::" + opt.message_handler_name;
+    g_signal_connect(impl->content, signal.c_str(), G_CALLBACK(on_message), impl.get());
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+            impl->content, opt.message_handler_name.c_str(), nullptr)) {
+        return fail("Failed to register the page's message handler");
+    }
+
+    impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context,
+                                              "user-content-manager", impl->content, nullptr));
+    g_signal_connect(impl->view, "decide-policy", G_CALLBACK(on_decide_policy), impl.get());
+    g_signal_connect(impl->view, "create", G_CALLBACK(on_create_web_view), impl.get());
+    g_signal_connect(impl->view, "load-changed", G_CALLBACK(on_load_changed), impl.get());
+
+    impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    auto* window = GTK_WINDOW(impl->window);
+    gtk_window_set_title(window, opt.title.c_str());
+    gtk_window_set_default_size(window, opt.width, opt.height);
+    if (opt.min_width > 0 || opt.min_height > 0) {
+        GdkGeometry geometry{};
+        geometry.min_width = opt.min_width;
+        geometry.min_height = opt.min_height;
+        gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    }
+    if (opt.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    set_icon(window, opt.icon_png);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(impl->view));
+    g_signal_connect(impl->window, "destroy", G_CALLBACK(on_destroy), impl.get());
+
+    // Dropped files go to the page as events with their paths; the web view
+    // itself must not take them (it would navigate to the file).
+    gtk_drag_dest_unset(GTK_WIDGET(impl->view));
+    static const GtkTargetEntry targets[] = {{const_cast<gchar*>(kUriListTarget), 0, 0}};
+    gtk_drag_dest_set(impl->window, GtkDestDefaults(0), targets, 1, GDK_ACTION_COPY);
+    g_signal_connect(impl->window, "drag-motion", G_CALLBACK(on_drag_motion), impl.get());
+    g_signal_connect(impl->window, "drag-leave", G_CALLBACK(on_drag_leave), impl.get());
+    g_signal_connect(impl->window, "drag-drop", G_CALLBACK(on_drag_drop), impl.get());
+    g_signal_connect(impl->window, "drag-data-received", G_CALLBACK(on_drag_data_received), impl.get());
+
+    const std::string start = impl->page_origin + "/";
+    auto* view = impl->view;
+    std::shared_ptr<WebWindow> result(new WebWindow(std::move(impl)));
+    gtk_widget_show_all(result->impl_->window);
+    gtk_window_present(window);
+    webkit_web_view_load_uri(view, start.c_str());
+    return result;
+}
+
+bool WebWindow::emit(std::string_view event, std::string payload_json) {
+    if (impl_->closed || !nlohmann::json::accept(payload_json)) return false;
+    if (!impl_->page_loaded) return false;
+    std::string script = "(function(){var b=window.__QUORVEX_BRIDGE__;if(b&&typeof b.receive==='function')b.receive(" +
+                         nlohmann::json(std::string(event)).dump() + "," + payload_json + ");})();";
+    post_to_main([weak = weak_from_this(), script = std::move(script)] {
+        auto self = weak.lock();
+        if (!self || self->impl_->closed) return;
+        webkit_web_view_evaluate_javascript(self->impl_->view, script.c_str(), static_cast<gssize>(script.size()),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+    return true;
+}
+
+void WebWindow::call_async_function(const std::string& body, std::function<void(Result<std::string>)> done) {
+    using Done = std::function<void(Result<std::string>)>;
+    webkit_web_view_call_async_javascript_function(
+        impl_->view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Done> done(static_cast<Done*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            if (!value) {
+                std::string message = error ? error->message : "script failed";
+                g_clear_error(&error);
+                (*done)(fail(message));
+                return;
+            }
+            gchar* json = jsc_value_to_json(value, 0);
+            std::string text = json ? json : "null";
+            g_free(json);
+            g_object_unref(value);
+            (*done)(text);
+        },
+        new Done(std::move(done)));
+}
+
+void WebWindow::close() {
+    post_to_main([weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (self && self->impl_->window) gtk_window_close(GTK_WINDOW(self->impl_->window));
+    });
+}
+
+GtkWindow* WebWindow::gtk_window() const { return impl_->window ? GTK_WINDOW(impl_->window) : nullptr; }
+
+bool WebWindow::is_page_uri(std::string_view uri) const { return impl_->is_page_uri(uri); }
+
+}  // namespace quorvex::window

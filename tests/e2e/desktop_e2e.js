@@ -1,0 +1,67 @@
+// Runs inside the desktop program's page (QUORVEX_E2E_SCRIPT) as the body of
+// an async function, after the line `const HOME = "<home folder>";` that the
+// runner puts before it. The program was started with $HOME/Pictures/red.png
+// as its argument; a file outside every allowed folder lies at
+// $HOME/../outside/secret.png and a link to it at $HOME/link.png.
+const post = (message) => window.webkit.messageHandlers.quorvex.postMessage(message);
+const failures = [];
+const check = (name, ok, detail) => { if (!ok) failures.push(name + ": " + JSON.stringify(detail)); };
+const rejection = async (message) => {
+  try { await post(message); return null; } catch (e) { return String(e && e.message !== undefined ? e.message : e); }
+};
+const loads = (src) => new Promise((resolve) => {
+  const image = new Image();
+  image.onload = () => resolve(true);
+  image.onerror = () => resolve(false);
+  image.src = src;
+});
+const assetUrl = (path) => "quorvex-asset://localhost/" + encodeURIComponent(path);
+
+// The page has rendered its interface.
+for (let i = 0; i < 50 && document.getElementById("root").children.length === 0; i++) {
+  await new Promise((r) => setTimeout(r, 100));
+}
+check("page rendered", document.getElementById("root").children.length > 0, document.body.innerHTML.slice(0, 200));
+check("pre-render script ran (its hash is in the policy)",
+      /\b(dark|light)\b/.test(document.documentElement.className), document.documentElement.className);
+
+// A command call reaches the native table and comes back as JSON text.
+const stats = await post({ kind: "invoke", cmd: "get_session_stats", args: {} });
+check("get_session_stats", stats === "[0,0]", stats);
+const initial = HOME + "/Pictures/red.png";
+check("unknown command", (await rejection({ kind: "invoke", cmd: "convert_images", args: {} })) ===
+      "Command convert_images not found", null);
+check("service outside the permission list",
+      (await rejection({ kind: "fs.writeFile", path: "/tmp/x" })) === "Command fs.writeFile not allowed by ACL", null);
+
+// Events from native code reach the page's bridge.
+const events = [];
+const bridge = window.__QUORVEX_BRIDGE__;
+window.__QUORVEX_BRIDGE__ = { receive: (name, payload) => { events.push([name, payload]); bridge && bridge.receive(name, payload); } };
+const home = HOME;
+const batch = JSON.parse(await post({ kind: "invoke", cmd: "convert_batch",
+  args: { request: { inputPaths: [], outputDir: home + "/out", options: {} } } }));
+for (let i = 0; i < 50 && events.length === 0; i++) await new Promise((r) => setTimeout(r, 100));
+check("event delivered", events.some(([name]) => name === "conversion-complete"), { events, batch });
+window.__QUORVEX_BRIDGE__ = bridge;
+
+// The security policy: injected inline script does not run, the styled nonce is fresh.
+window.__injected = false;
+const injected = document.createElement("script");
+injected.textContent = "window.__injected = true;";
+document.head.appendChild(injected);
+check("inline script without hash blocked", window.__injected === false, null);
+const style = document.querySelector("style[nonce]");
+check("style nonce filled in", style && /^[0-9]+$/.test(style.nonce), style && style.nonce);
+
+// Local files: inside the folders they load, outside (also through a link) they do not.
+check("asset inside scope loads", await loads(assetUrl(initial)), initial);
+check("asset outside scope refused", !(await loads(assetUrl(home + "/../outside/secret.png"))), null);
+check("asset through a link out refused", !(await loads(assetUrl(home + "/link.png"))), null);
+const listing = await post({ kind: "fs.readDir", path: home + "/Pictures" });
+check("folder listing", listing.some((e) => e.name === "red.png" && e.isFile && !e.isDirectory), listing);
+check("folder listing outside refused", (await rejection({ kind: "fs.readDir", path: home + "/../outside" })) !== null, null);
+check("opener refuses local paths", /^Not allowed to open url/.test(await rejection({ kind: "opener.openUrl", url: "file:///etc/passwd" })), null);
+check("no new windows", window.open("https://example.invalid/") === null, null);
+
+return { ok: failures.length === 0, failures };

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# End-to-end run of the desktop program under Xvfb: it starts, logs its
+# start-up line, shows the embedded page, answers a call from the page
+# (driven by desktop_e2e.js), and leaves a screenshot in the artefacts folder.
+#   run_desktop_e2e.sh <quorvex binary> <artefacts folder>
+set -euo pipefail
+bin=$(realpath "$1")
+artefacts=$(realpath -m "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$artefacts"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work/home TMPDIR=$work/tmp
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
+mkdir -p "$HOME/Pictures" "$TMPDIR" "$work/outside"
+# A 1x1 red PNG, in the pictures folder and outside every allowed folder.
+png='iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=='
+echo "$png" | base64 -d > "$HOME/Pictures/red.png"
+echo "$png" | base64 -d > "$work/outside/secret.png"
+ln -s "$work/outside/secret.png" "$HOME/link.png"
+
+{ printf 'const HOME = "%s";\n' "$HOME"; cat "$here/desktop_e2e.js"; } > "$work/e2e.js"
+export QUORVEX_E2E_SCRIPT=$work/e2e.js QUORVEX_E2E_CLOSE_DELAY_MS=3000
+out=$artefacts/stdout.txt err=$artefacts/stderr.txt shot=$artefacts/desktop.png
+rm -f "$out" "$err" "$shot"
+
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+  "$0" "$HOME/Pictures/red.png" >"$1" 2>"$2" &
+  pid=$!
+  for _ in $(seq 600); do
+    grep -q "e2e result\|e2e script" "$1" && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep 1
+  import -window root "$3" || true
+  wait $pid
+' "$bin" "$out" "$err" "$shot" && status=0 || status=$?
+
+fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$out"; echo "--- stderr"; tail -30 "$err"; exit 1; }
+[[ $status -eq 0 ]] || fail "exit status $status"
+line_re='^\[[0-9]{4}-[0-9]{2}-[0-9]{2}\]\[[0-9]{2}:[0-9]{2}:[0-9]{2}\]\[quorvex_lib\]\[INFO\] Quorvex starting up\.\.\.$'
+grep -Eq "$line_re" "$out" || fail "no start-up line on standard output"
+log=$HOME/.local/share/com.halvorn.quorvex/logs/quorvex.log
+[[ -f $log ]] || fail "no log file at $log"
+grep -Eq "$line_re" "$log" || fail "no start-up line in the log file"
+grep 'e2e result: ' "$out" | grep -q '"ok":true' || fail "page checks failed"
+[[ -s $shot ]] || fail "no screenshot"
+# The page must have painted something (not a blank screen).
+spread=$(identify -format '%[fx:standard_deviation]' "$shot")
+awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || fail "screenshot is blank (deviation $spread)"
+echo "desktop e2e passed; screenshot: $shot"
