@@ -185,15 +185,18 @@ Result<DecodedImage> decode_pixels(Bytes data, const Header& h, bool in_icon) {
     const bool alpha = in_icon || h.masks[3] != 0;
     const PixelLayout layout = alpha ? PixelLayout::Rgba8 : PixelLayout::Rgb8;
     const unsigned channels = alpha ? 4 : 3;
+    const bool rle = h.compression == RLE8 || h.compression == RLE4;
+    const std::size_t stride = row_stride(h.width, h.bits);
+    // The size limit, then the rows against the data, before any allocation.
+    if (auto ok = check_allocation(h.width, h.height, layout); !ok) return std::unexpected(std::move(ok.error()));
+    if (!rle && (h.pixel_offset > data.size() || (data.size() - h.pixel_offset) / stride < h.height))
+        return fail("BMP: the pixel data is truncated");
     auto image = allocate_image(layout, h.width, h.height);
     if (!image) return image;
 
-    if (h.compression == RLE8 || h.compression == RLE4) {
+    if (rle) {
         if (auto ok = decode_rle(data, h, *image, channels); !ok) return std::unexpected(std::move(ok.error()));
     } else {
-        const std::size_t stride = row_stride(h.width, h.bits);
-        if (h.pixel_offset > data.size() || (data.size() - h.pixel_offset) / stride < h.height)
-            return fail("BMP: the pixel data is truncated");
         const MaskChannel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
         std::uint8_t* base = image->u8().data();
         for (std::uint32_t row = 0; row < h.height; ++row) {

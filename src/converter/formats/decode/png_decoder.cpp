@@ -3,6 +3,7 @@
 // tRNS colour key becomes an alpha channel.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -135,11 +136,13 @@ Result<DecodedImage> decode_png(Bytes bytes) {
 std::optional<Dimensions> png_dimensions(Bytes bytes) {
     // Signature, then the IHDR chunk: length 13, "IHDR", width, height.
     if (bytes.size() < 33 || format_from_signature(bytes) != ImageFormat::Png) return std::nullopt;
-    if (std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+    if (std::memcmp(bytes.data() + 8, "\0\0\0\x0dIHDR", 8) != 0) return std::nullopt;
     auto be32 = [&](std::size_t at) {
         return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
                (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
     };
+    // The header is trusted only with its checksum, as the decoder would.
+    if (crc32(0, bytes.data() + 12, 17) != be32(29)) return std::nullopt;
     const std::uint32_t width = be32(16);
     const std::uint32_t height = be32(20);
     if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return std::nullopt;

@@ -57,6 +57,9 @@ TEST(ProbeImageHeader, NameDoesNotMatterAndNoPixelsAreNeeded) {
     png.resize(33);
     test::write_bytes(dir / "cut.png", png);
     EXPECT_EQ(probe_image_header(dir / "cut.png"), (ImageFacts{5, 3, true, 16}));
+    png[32] ^= 1;  // IHDR checksum
+    test::write_bytes(dir / "cut.png", png);
+    EXPECT_EQ(probe_image_header(dir / "cut.png"), std::nullopt);
     png.resize(25);
     test::write_bytes(dir / "cut.png", png);
     EXPECT_EQ(probe_image_header(dir / "cut.png"), std::nullopt);
