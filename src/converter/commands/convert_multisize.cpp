@@ -1,0 +1,100 @@
+#include "converter/commands/convert_multisize.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/partitioner.h>
+
+#include "converter/commands/convert_image.hpp"
+#include "converter/commands/output_names.hpp"
+#include "converter/commands/progress_events.hpp"
+#include "converter/commands/run_totals.hpp"
+#include "converter/formats/pipeline.hpp"
+#include "records/json.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+Error output_dir_error(const std::error_code& code) {
+    return Error("Failed to create output directory: " + code.message());
+}
+
+}  // namespace
+
+records::ConversionOptions options_for_size(const records::ConversionOptions& base, const records::SizeSpec& size) {
+    records::ConversionOptions options = base;
+    if (size.width && size.height) options.resize = records::ResizeMode::fit_within(*size.width, *size.height);
+    else if (size.width) options.resize = records::ResizeMode::width(*size.width);
+    else if (size.height) options.resize = records::ResizeMode::height(*size.height);
+    else options.resize = records::ResizeMode::none();
+    if (size.quality) options.quality = *size.quality;
+    return options;
+}
+
+Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHandle& app,
+                                               const records::MultiSizeRequest& request) {
+    if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
+    ConversionGuard guard(state);
+    const auto start = std::chrono::steady_clock::now();
+
+    const auto fail_run = [&](Error error) -> Result<records::BatchResult> {
+        guard.release();
+        emit_conversion_complete(app, "null");
+        return std::unexpected(std::move(error));
+    };
+
+    std::error_code ec;
+    std::filesystem::create_directories(request.outputDir, ec);
+    if (ec) return fail_run(output_dir_error(ec));
+
+    auto input = cached_or_decoded_input(state, request.inputPath);
+    if (!input) return fail_run(std::move(input.error()));
+
+    const std::string stem = output_stem_of(request.inputPath);
+    std::vector<std::filesystem::path> outputs;
+    outputs.reserve(request.sizes.size());
+    for (const auto& size : request.sizes)
+        outputs.push_back(output_path_for(request.outputDir, stem, size.suffix, request.options.format));
+    const auto clashes = find_output_clashes(outputs);
+
+    RunProgressEmitter emitter(app);
+    RunResults results;
+    std::atomic<std::uint64_t> completed{0};
+    const std::uint64_t total = request.sizes.size();
+    const DecodedImage& image = *input->image;
+
+    const auto convert_one = [&](std::size_t index) {
+        const records::SizeSpec& size = request.sizes[index];
+        if (clashes[index]) {
+            // Same output file as an earlier size: both would write one file at once.
+            results.add_failure({size.name, "Output path is already used by an earlier size of this run: " +
+                                                outputs[index].string()});
+        } else if (auto converted = convert_decoded(request.inputPath, image, input->original_size, outputs[index],
+                                                    options_for_size(request.options, size))) {
+            results.add_success(std::move(*converted));
+        } else {
+            results.add_failure({size.name, converted.error().outermost()});
+        }
+        const std::uint64_t done = completed.fetch_add(1) + 1;
+        emitter.emit({size.name, done, total, percent_of(done, total), "Processing", 0});
+    };
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, request.sizes.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+            for (std::size_t i = range.begin(); i != range.end(); ++i) convert_one(i);
+        },
+        tbb::simple_partitioner());
+
+    input->image.reset();
+    records::BatchResult result = results.finish(start);
+    state.add_session_stats(result.totalBytesSaved, result.successful.size());
+    guard.release();
+    emit_conversion_complete(app, records::serialize_batch_result(result));
+    return result;
+}
+
+}  // namespace quorvex::converter

@@ -1,0 +1,135 @@
+#include "converter/commands/image_info.hpp"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <vector>
+
+#include "converter/commands/unicode_text.hpp"
+#include "converter/formats/decode/probe.hpp"
+#include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/resize/plan.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileFacts {
+    ImageFacts image;
+    std::uint64_t length = 0;
+    std::string extension;
+};
+
+std::string trimmed_path(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    return trimmed;
+}
+
+// The file name when there is one and it is valid UTF-8, else "".
+std::string name_of(const std::string& path) {
+    const fs::path name = fs::path(trimmed_path(path)).filename();
+    if (name.empty() || name == "." || name == "..") return {};
+    const std::string text = name.string();
+    return is_valid_utf8(text) ? text : std::string{};
+}
+
+// The extension lower-cased, or "" when there is none or it is not UTF-8.
+std::string extension_of(const std::string& path) {
+    const fs::path name = fs::path(trimmed_path(path)).filename();
+    if (name.empty() || name == "." || name == "..") return {};
+    const std::string ext = name.extension().string();
+    if (ext.size() < 2) return {};
+    const std::string body = ext.substr(1);
+    return is_valid_utf8(body) ? unicode_lower(body) : std::string{};
+}
+
+Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("Failed to read file");
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0) return fail("Failed to read file");
+    in.seekg(0, std::ios::beg);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length)) return fail("Failed to read file");
+    return bytes;
+}
+
+Result<FileFacts> read_facts(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail("File does not exist: " + path);
+    if (::stat(path.c_str(), &st) != 0) return fail("Failed to read file metadata");
+    FileFacts facts;
+    facts.length = static_cast<std::uint64_t>(st.st_size);
+    if (auto ok = check_input_size_ceiling(facts.length); !ok) return std::unexpected(std::move(ok.error()));
+    facts.extension = extension_of(path);
+
+    if (auto probed = probe_image_header(path)) {
+        facts.image = *probed;
+        return facts;
+    }
+    auto bytes = read_whole_file(path);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    auto image = decode_image_bytes(*bytes);
+    if (!image) return fail(std::move(image.error()), "Failed to decode image");
+    facts.image = facts_of(*image);
+    return facts;
+}
+
+// The integer part of a non-negative double, saturating; NaN and negatives give 0.
+std::uint64_t saturating_u64(double value) {
+    if (std::isnan(value) || value <= 0.0) return 0;
+    if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+Result<ImageInfo> get_image_info(const std::string& path) {
+    auto facts = read_facts(path);
+    if (!facts) return std::unexpected(std::move(facts.error()));
+    return ImageInfo{path,          name_of(path),    facts->image.width,    facts->image.height,
+                     facts->length, facts->extension, facts->image.has_alpha, facts->image.bit_depth};
+}
+
+Result<SizeEstimate> estimate_size(const std::string& path, const records::ConversionOptions& options) {
+    auto facts = read_facts(path);
+    if (!facts) return std::unexpected(std::move(facts.error()));
+    return estimate_from_facts(facts->image.width, facts->image.height, facts->length, facts->extension, options);
+}
+
+SizeEstimate estimate_from_facts(std::uint32_t source_width, std::uint32_t source_height, std::uint64_t file_length,
+                                 const std::string& extension, const records::ConversionOptions& options) {
+    const ResizePlan plan = plan_resize(source_width, source_height, options.resize, options.lockAspectRatio,
+                                        options.preventUpscale);
+    const double ratio = (source_width == 0 || source_height == 0)
+                             ? 1.0
+                             : (static_cast<double>(plan.output_width) * static_cast<double>(plan.output_height)) /
+                                   (static_cast<double>(source_width) * static_cast<double>(source_height));
+    const double q = static_cast<double>(options.quality) / 100.0;
+    double factor = 1.0;
+    switch (options.format) {
+        case records::OutputFormat::Avif: factor = q * 0.25 + 0.15; break;
+        case records::OutputFormat::Webp: factor = q * 0.3 + 0.2; break;
+        case records::OutputFormat::Png: factor = extension == "png" ? 1.0 : 3.5; break;
+        case records::OutputFormat::Jpg: factor = q * 0.45 + 0.15; break;
+    }
+    const double raw = ratio * static_cast<double>(file_length) * factor;
+    SizeEstimate estimate;
+    estimate.estimatedSize = std::max<std::uint64_t>(saturating_u64(raw), 1024);
+    if (file_length != 0) {
+        const double length = static_cast<double>(file_length);
+        const double reduction = (length - static_cast<double>(estimate.estimatedSize)) / length * 100.0;
+        estimate.estimatedReduction = reduction < 0.0 ? 0.0 : reduction;
+    }
+    estimate.outputWidth = plan.output_width;
+    estimate.outputHeight = plan.output_height;
+    return estimate;
+}
+
+}  // namespace quorvex::converter

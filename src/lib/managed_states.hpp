@@ -1,0 +1,21 @@
+#pragma once
+// The desktop program's managed state records, created once at start-up and
+// shared by every command task.
+
+#include <filesystem>
+#include <optional>
+
+#include "converter/state/converter_state.hpp"
+#include "integration/state/integration_state.hpp"
+
+namespace quorvex::app {
+
+struct ManagedStates {
+    explicit ManagedStates(std::optional<std::filesystem::path> initial_file)
+        : integration(std::move(initial_file)) {}
+
+    converter::ConverterState converter;
+    integration::IntegrationState integration;
+};
+
+}  // namespace quorvex::app

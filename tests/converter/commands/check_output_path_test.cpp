@@ -1,0 +1,60 @@
+#include "converter/commands/check_output_path.hpp"
+
+#include <gtest/gtest.h>
+
+#include "converter/commands/test_images.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+TEST(CheckOutputPath, RejectsRelativePathsAndExistingFolders) {
+    testing::TempDir dir;
+    const auto relative = check_output_path("out.avif");
+    ASSERT_FALSE(relative);
+    EXPECT_EQ(relative.error().outermost(), "Output path must be absolute: out.avif");
+
+    const std::string folder = dir.path().string();
+    for (const std::string& path : {folder, folder + "/"}) {
+        const auto result = check_output_path(path);
+        ASSERT_FALSE(result) << path;
+        EXPECT_EQ(result.error().outermost(), "Output path is a directory, expected a file: " + path);
+    }
+}
+
+TEST(CheckOutputPath, AcceptsMissingFoldersBelowAnExistingRoot) {
+    testing::TempDir dir;
+    EXPECT_TRUE(check_output_path((dir / "new1/new2/x.png").string()));
+    EXPECT_TRUE(check_output_path("/quorvex-no-such-folder/new/x.webp"));
+    // An existing file as the parent passes here; the write fails later with its own message.
+    testing::write_text(dir / "file", "x");
+    EXPECT_TRUE(check_output_path((dir / "file/x.png").string()));
+}
+
+TEST(CheckOutputPath, ReservedDeviceStemsKeepTheirWrittenCase) {
+    testing::TempDir dir;
+    const struct {
+        const char* name;
+        const char* reserved_stem;  // nullptr: accepted
+    } cases[] = {
+        {"con.png", "con"},       {"Nul.webp", "Nul"},         {"com1.avif", "com1"}, {"LPT0.jpg", "LPT0"},
+        {"aux", "aux"},           {"PRN.tar", "PRN"},          {"COM10.png", nullptr}, {"com.png", nullptr},
+        {"console.png", nullptr}, {"con.tar.gz", nullptr},     {"lpt.png", nullptr},  {"COMx.png", nullptr},
+        {"com\xC2\xB9.png", nullptr},  // superscript one is not an ASCII digit
+    };
+    for (const auto& c : cases) {
+        const auto result = check_output_path((dir / c.name).string());
+        if (c.reserved_stem == nullptr) {
+            EXPECT_TRUE(result) << c.name << ": " << result.error().outermost();
+        } else {
+            ASSERT_FALSE(result) << c.name;
+            EXPECT_EQ(result.error().outermost(), std::string("Reserved Windows device name: ") + c.reserved_stem);
+        }
+    }
+}
+
+TEST(CheckOutputPath, StemThatIsNotUtf8IsNotTested) {
+    EXPECT_TRUE(check_output_path("/tmp/c\xFFon.png"));
+}
+
+}  // namespace
+}  // namespace quorvex::converter

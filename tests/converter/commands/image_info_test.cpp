@@ -1,0 +1,160 @@
+#include "converter/commands/image_info.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "converter/commands/test_images.hpp"
+#include "converter/formats/encode/encode.hpp"
+
+namespace quorvex::converter {
+namespace {
+
+namespace fs = std::filesystem;
+using records::ConversionOptions;
+using records::OutputFormat;
+using records::ResizeMode;
+
+ConversionOptions options_of(OutputFormat format, std::uint8_t quality, ResizeMode resize = ResizeMode::none()) {
+    ConversionOptions options;
+    options.format = format;
+    options.quality = quality;
+    options.resize = resize;
+    return options;
+}
+
+TEST(EstimateSize, FollowsTheFormulaRows) {
+    const struct {
+        const char* what;
+        std::uint32_t w, h;
+        std::uint64_t length;
+        const char* extension;
+        ConversionOptions options;
+        SizeEstimate expected;
+    } rows[] = {
+        {"jpeg to avif q80", 800, 600, 100000, "jpg", options_of(OutputFormat::Avif, 80), {35000, 65.0, 800, 600}},
+        {"png to png keeps size", 64, 64, 2000, "png", options_of(OutputFormat::Png, 80), {2000, 0.0, 64, 64}},
+        {"small file floors at 1024", 64, 64, 500, "png", options_of(OutputFormat::Png, 80), {1024, 0.0, 64, 64}},
+        {"width rule quarters the area", 1000, 500, 100000, "jpg",
+         options_of(OutputFormat::Jpg, 80, ResizeMode::width(500)), {12750, 87.25, 500, 250}},
+        {"other source to png grows, no negative reduction", 64, 64, 10000, "jpg",
+         options_of(OutputFormat::Png, 80), {35000, 0.0, 64, 64}},
+        {"webp q50", 10, 10, 40000, "gif", options_of(OutputFormat::Webp, 50), {14000, 65.0, 10, 10}},
+        {"empty file", 10, 10, 0, "png", options_of(OutputFormat::Avif, 80), {1024, 0.0, 10, 10}},
+    };
+    for (const auto& row : rows) {
+        const SizeEstimate got = estimate_from_facts(row.w, row.h, row.length, row.extension, row.options);
+        EXPECT_EQ(got.estimatedSize, row.expected.estimatedSize) << row.what;
+        EXPECT_DOUBLE_EQ(got.estimatedReduction, row.expected.estimatedReduction) << row.what;
+        EXPECT_EQ(got.outputWidth, row.expected.outputWidth) << row.what;
+        EXPECT_EQ(got.outputHeight, row.expected.outputHeight) << row.what;
+    }
+}
+
+TEST(EstimateSize, WritesItsFourKeysInOrder) {
+    EXPECT_EQ(serialize_size_estimate({35000, 65.0, 800, 600}),
+              R"({"estimatedSize":35000,"estimatedReduction":65.0,"outputWidth":800,"outputHeight":600})");
+}
+
+class ImageInfoFiles : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+
+    std::string write_png(const std::string& name, const testing::PngSpec& spec) {
+        const fs::path path = dir / name;
+        testing::write_file(path, testing::make_png(spec));
+        return path.string();
+    }
+};
+
+TEST_F(ImageInfoFiles, PngFactsComeFromTheHeader) {
+    const struct {
+        testing::PngSpec spec;
+        std::uint8_t bit_depth;
+        bool has_alpha;
+    } cases[] = {
+        {{20, 10, 8, 3, true}, 8, false},  // palette with tRNS still reports no alpha
+        {{20, 10, 16, 6}, 16, true},
+        {{20, 10, 8, 4}, 8, true},
+        {{20, 10, 16, 0}, 16, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = write_png("img.png", c.spec);
+        const auto info = get_image_info(path);
+        ASSERT_TRUE(info) << info.error().joined();
+        EXPECT_EQ(*info, (ImageInfo{path, "img.png", 20, 10, fs::file_size(path), "png", c.has_alpha, c.bit_depth}));
+    }
+}
+
+TEST_F(ImageInfoFiles, FormatIsTheLowerCasedExtensionNotTheContent) {
+    DecodedImage pixels = make_image8(PixelLayout::Rgb8, 1000, 500);
+    for (auto& v : pixels.u8()) v = 90;
+    const auto jpeg = encode_image(pixels, OutputFormat::Jpg, 80, 4, false);
+    ASSERT_TRUE(jpeg);
+    const fs::path path = dir / "photo.PNG";
+    testing::write_file(path, *jpeg);
+
+    const auto info = get_image_info(path.string());
+    ASSERT_TRUE(info) << info.error().joined();
+    EXPECT_EQ(info->format, "png");
+    EXPECT_EQ(info->bitDepth, 8);
+    EXPECT_FALSE(info->hasAlpha);
+    EXPECT_EQ(serialize_image_info(*info),
+              R"({"path":")" + path.string() + R"(","name":"photo.PNG","width":1000,"height":500,"size":)" +
+                  std::to_string(jpeg->size()) + R"(,"format":"png","hasAlpha":false,"bitDepth":8})");
+
+    // PNG output from a file named .png counts as PNG to PNG.
+    const auto estimate = estimate_size(path.string(), options_of(OutputFormat::Png, 80, ResizeMode::width(500)));
+    ASSERT_TRUE(estimate);
+    EXPECT_EQ(estimate->outputWidth, 500u);
+    EXPECT_EQ(estimate->outputHeight, 250u);
+    EXPECT_EQ(estimate->estimatedSize, std::max<std::uint64_t>(1024, jpeg->size() / 4));
+
+    const fs::path accented = dir / "x.PN\xC3\x89";  // "x.PNÉ"
+    fs::copy_file(path, accented);
+    EXPECT_EQ(get_image_info(accented.string())->format, "pn\xC3\xA9");
+}
+
+TEST_F(ImageInfoFiles, FailuresNameTheirCause) {
+    const std::string missing = (dir / "missing.png").string();
+    EXPECT_EQ(get_image_info(missing).error().outermost(), "File does not exist: " + missing);
+    EXPECT_EQ(estimate_size(missing, {}).error().outermost(), "File does not exist: " + missing);
+
+    testing::write_text(dir / "image.png", "this is not an image");
+    EXPECT_EQ(get_image_info((dir / "image.png").string()).error().outermost(), "Failed to decode image");
+
+    // A HEIF brand with a broken body goes to the HEIF decoder and fails the same way.
+    std::vector<std::uint8_t> heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
+                                      'm', 'i', 'f', '1', 'h', 'e', 'i', 'c', 0, 0, 0, 8, 'm', 'e', 't', 'a'};
+    testing::write_file(dir / "broken.heic", heic);
+    EXPECT_EQ(get_image_info((dir / "broken.heic").string()).error().outermost(), "Failed to decode image");
+}
+
+TEST(ImageInfoCorpus, DecodesWhatTheProbeDoesNotCover) {
+    const fs::path corpus = QUORVEX_CORPUS_DIR;
+    if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus";
+    const struct {
+        const char* file;
+        std::uint32_t w, h;
+        bool alpha;
+        std::uint8_t depth;
+    } cases[] = {
+        {"heic/wizard-alpha.heic", 1104, 1468, true, 8},
+        {"avif/wizard-alpha.avif", 1104, 1468, true, 8},
+        {"other/smile.gif", 48, 48, true, 8},
+        {"webp/picosdeeuropa-q80.webp", 0, 0, true, 8},  // WebP always reports alpha
+    };
+    for (const auto& c : cases) {
+        const auto info = get_image_info((corpus / c.file).string());
+        ASSERT_TRUE(info) << c.file << ": " << info.error().joined();
+        if (c.w != 0) {
+            EXPECT_EQ(info->width, c.w) << c.file;
+            EXPECT_EQ(info->height, c.h) << c.file;
+        }
+        EXPECT_EQ(info->hasAlpha, c.alpha) << c.file;
+        EXPECT_EQ(info->bitDepth, c.depth) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace quorvex::converter

@@ -1,0 +1,341 @@
+// The conversion commands through the command table, with the real engine
+// and small generated images.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "capturing_app.hpp"
+#include "converter/commands/test_images.hpp"
+#include "converter/formats/encode/encode.hpp"
+#include "lib/command_table_runtime.hpp"
+
+namespace quorvex::app {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::call;
+using testing::start_call;
+
+constexpr const char* IN_PROGRESS = "A conversion is already in progress";
+
+struct stat stat_of(const fs::path& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+// Same length, same last-write time, different (undecodable) bytes.
+void scramble_keeping_identity(const fs::path& path) {
+    const struct stat before = stat_of(path);
+    testing::write_text(path, std::string(static_cast<std::size_t>(before.st_size), 'z'));
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+class ConversionFlow : public ::testing::Test {
+protected:
+    std::shared_ptr<testing::CapturingApp> app = std::make_shared<testing::CapturingApp>();
+    std::unique_ptr<CommandTable> table = make_command_table(app, std::nullopt);
+    converter::ConverterState& state = static_cast<RuntimeCommandTable&>(*table).states().converter;
+    testing::TempDir dir;
+
+    std::string png(const std::string& name, std::uint32_t size = 64, std::uint32_t seed = 1) {
+        testing::PngSpec spec;
+        spec.width = size;
+        spec.height = size;
+        spec.seed = seed;
+        const fs::path path = dir / name;
+        testing::write_file(path, testing::make_png(spec));
+        return path.string();
+    }
+    std::string jpeg(const std::string& name) {
+        auto image = converter::make_image8(converter::PixelLayout::Rgb8, 48, 32);
+        for (auto& v : image.u8()) v = 120;
+        const auto bytes = converter::encode_image(image, records::OutputFormat::Jpg, 80, 4, false);
+        EXPECT_TRUE(bytes);
+        testing::write_file(dir / name, *bytes);
+        return (dir / name).string();
+    }
+    std::string broken(const std::string& name) {
+        testing::write_text(dir / name, "not an image at all");
+        return (dir / name).string();
+    }
+    json convert_args(const std::string& input, const std::string& output, json options = {{"format", "webp"}}) {
+        return json{{"inputPath", input}, {"outputPath", output}, {"options", options}};
+    }
+    json batch_request(const std::vector<std::string>& inputs, json options = {{"format", "webp"}}) {
+        return json{{"request", {{"inputPaths", inputs}, {"outputDir", (dir / "out").string()}, {"options", options}}}};
+    }
+};
+
+TEST_F(ConversionFlow, ConvertImageAnswersTheResultAndCountsIt) {
+    const std::string input = png("a.png");
+    const auto answer = call(*table, "convert_image", convert_args(input, (dir / "new/a.webp").string()));
+    ASSERT_TRUE(answer.ok) << answer.body;
+    const json result = answer.json();
+    EXPECT_EQ(result["outputPath"], (dir / "new/a.webp").string());
+    EXPECT_EQ(result["originalSize"], fs::file_size(input));
+    EXPECT_EQ(result["newSize"], fs::file_size(dir / "new/a.webp"));
+    EXPECT_EQ(result["width"], 64);
+    const std::uint64_t saved = std::max<std::int64_t>(0, result["originalSize"].get<std::int64_t>() -
+                                                              result["newSize"].get<std::int64_t>());
+    EXPECT_EQ(call(*table, "get_session_stats").json(), json::array({saved, 1}));
+    EXPECT_TRUE(app->events().empty());  // a single conversion emits nothing
+    EXPECT_FALSE(state.busy());
+}
+
+TEST_F(ConversionFlow, FailuresReleaseTheGuardAndCountNothing) {
+    const std::string input = png("a.png");
+    const struct {
+        json args;
+        std::string error;
+    } cases[] = {
+        {convert_args(input, "out.avif"), "Output path must be absolute: out.avif"},
+        {convert_args(input, dir.path().string()), "Output path is a directory, expected a file: " + dir.path().string()},
+        {convert_args(input, (dir / "con.webp").string()), "Reserved Windows device name: con"},
+        {convert_args(broken("b.png"), (dir / "b.webp").string()), "Failed to decode image"},
+        {convert_args((dir / "c.txt").string(), (dir / "c.webp").string()), "Unsupported input format: txt"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = call(*table, "convert_image", c.args);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.body, c.error);
+        EXPECT_FALSE(state.busy());
+    }
+    EXPECT_EQ(call(*table, "get_session_stats").body, "[0,0]");
+}
+
+TEST_F(ConversionFlow, ConversionsAreRefusedWhileTheGuardIsHeldButPathChecksStillAnswer) {
+    const std::string input = png("a.png");
+    ASSERT_TRUE(state.begin_conversion());
+    EXPECT_EQ(call(*table, "convert_image", convert_args(input, (dir / "a.webp").string())).body, IN_PROGRESS);
+    EXPECT_EQ(call(*table, "convert_batch", batch_request({input})).body, IN_PROGRESS);
+    EXPECT_EQ(call(*table, "convert_multisize",
+                   json{{"request", {{"inputPath", input}, {"outputDir", (dir / "m").string()},
+                                     {"options", json::object()}, {"sizes", json::array()}}}})
+                  .body,
+              IN_PROGRESS);
+    EXPECT_EQ(call(*table, "convert_image", convert_args(input, "rel.webp")).body,
+              "Output path must be absolute: rel.webp");
+    // The information commands never look at the guard.
+    EXPECT_TRUE(call(*table, "get_image_info", json{{"path", input}}).ok);
+    EXPECT_TRUE(app->events().empty());  // a refused run emits nothing
+    EXPECT_FALSE(fs::exists(dir / "m"));
+    state.end_conversion();
+    EXPECT_TRUE(call(*table, "convert_image", convert_args(input, (dir / "a.webp").string())).ok);
+}
+
+TEST_F(ConversionFlow, SecondConversionOfAnUnchangedFileUsesTheDecodeCache) {
+    const std::string input = png("a.png", 80);
+    const auto first = call(*table, "convert_image", convert_args(input, (dir / "1.webp").string()));
+    ASSERT_TRUE(first.ok) << first.body;
+
+    scramble_keeping_identity(input);  // only a decode would notice
+    const auto second = call(*table, "convert_image", convert_args(input, (dir / "2.png").string(), {{"format", "png"}}));
+    ASSERT_TRUE(second.ok) << second.body;
+    EXPECT_EQ(second.json()["originalSize"], first.json()["originalSize"]);
+
+    // A multi-size run right after takes the same cached pixels.
+    const auto sizes = call(*table, "convert_multisize",
+                            json{{"request",
+                                  {{"inputPath", (dir / "." / "a.png").string()}, {"outputDir", (dir / "m").string()},
+                                   {"options", {{"format", "webp"}}},
+                                   {"sizes", json::array({{{"name", "small"}, {"width", 40}, {"suffix", "-40"}}})}}}});
+    ASSERT_TRUE(sizes.ok) << sizes.body;
+    EXPECT_EQ(sizes.json()["successful"].size(), 1u);
+
+    // A new last-write time makes it read the file again, which now fails.
+    const struct timespec times[2] = {{1, 0}, {1, 0}};
+    ::utimensat(AT_FDCWD, input.c_str(), times, 0);
+    EXPECT_EQ(call(*table, "convert_image", convert_args(input, (dir / "3.webp").string())).body,
+              "Failed to decode image");
+}
+
+TEST_F(ConversionFlow, BatchWithOneBrokenFileReportsEveryFile) {
+    const std::vector<std::string> inputs = {png("a.png"), broken("b.png"), png("c.png", 32, 2)};
+    const auto answer = call(*table, "convert_batch", batch_request(inputs));
+    ASSERT_TRUE(answer.ok) << answer.body;
+    const json result = answer.json();
+    ASSERT_EQ(result["successful"].size(), 2u);
+    ASSERT_EQ(result["failed"].size(), 1u);
+    EXPECT_EQ(result["failed"][0], (json{{"path", inputs[1]}, {"error", "Failed to decode image"}}));
+    EXPECT_TRUE(fs::exists(dir / "out/a.webp"));
+    EXPECT_TRUE(fs::exists(dir / "out/c.webp"));
+    const std::uint64_t original = result["successful"][0]["originalSize"].get<std::uint64_t>() +
+                                   result["successful"][1]["originalSize"].get<std::uint64_t>();
+    EXPECT_EQ(result["totalOriginalSize"], original);
+
+    const auto progress = app->events_named("conversion-progress");
+    ASSERT_EQ(progress.size(), 3u);
+    std::set<std::uint64_t> indexes;
+    std::set<std::string> files;
+    for (const auto& e : progress) {
+        const json p = e.json();
+        indexes.insert(p["currentIndex"].get<std::uint64_t>());
+        files.insert(p["currentFile"].get<std::string>());
+        EXPECT_EQ(p["totalFiles"], 3);
+        EXPECT_EQ(p["status"], "Processing");
+        if (p["currentIndex"] == 3) {
+            EXPECT_NE(e.payload.find("\"percent\":100.0,"), std::string::npos) << e.payload;
+        }
+    }
+    EXPECT_EQ(indexes, (std::set<std::uint64_t>{1, 2, 3}));
+    EXPECT_EQ(files, std::set<std::string>(inputs.begin(), inputs.end()));
+
+    const auto complete = app->events_named("conversion-complete");
+    ASSERT_EQ(complete.size(), 1u);
+    EXPECT_EQ(complete[0].payload, "{\"Ok\":" + answer.body + "}");
+    // The last record stays until the next conversion begins.
+    EXPECT_EQ(call(*table, "get_conversion_progress").json()["currentIndex"], 3);
+    EXPECT_EQ(call(*table, "get_session_stats").json()[1], 2);
+    EXPECT_TRUE(call(*table, "convert_image", convert_args(inputs[0], (dir / "x.webp").string())).ok);
+    EXPECT_EQ(call(*table, "get_conversion_progress").body, "null");
+}
+
+TEST_F(ConversionFlow, EmptyBatchAndSkippedOutputs) {
+    const auto empty = call(*table, "convert_batch", batch_request({}));
+    ASSERT_TRUE(empty.ok) << empty.body;
+    EXPECT_EQ(empty.json()["successful"], json::array());
+    EXPECT_EQ(empty.json()["totalOriginalSize"], 0);
+    EXPECT_TRUE(app->events_named("conversion-progress").empty());
+    EXPECT_EQ(app->events_named("conversion-complete").size(), 1u);
+
+    const std::string input = png("a.png");
+    testing::write_text(dir / "out/a.webp", "existing");
+    json request = batch_request({input});
+    request["request"]["skipExisting"] = true;
+    const auto skipped = call(*table, "convert_batch", request);
+    ASSERT_TRUE(skipped.ok);
+    EXPECT_EQ(skipped.json()["successful"].size() + skipped.json()["failed"].size(), 0u);
+    const json progress = call(*table, "get_conversion_progress").json();
+    EXPECT_EQ(progress["status"], "Skipped (exists)");
+    EXPECT_EQ(progress["currentIndex"], 1);
+    EXPECT_EQ(fs::file_size(dir / "out/a.webp"), 8u);  // untouched
+}
+
+TEST_F(ConversionFlow, BatchEntriesWithTheSameOutputFileConvertOnlyTheFirst) {
+    const std::vector<std::string> inputs = {png("photo.png"), jpeg("photo.jpg"), png("other.png", 32, 3)};
+    const auto answer = call(*table, "convert_batch", batch_request(inputs, {{"format", "png"}}));
+    ASSERT_TRUE(answer.ok) << answer.body;
+    const json result = answer.json();
+    EXPECT_EQ(result["successful"].size(), 2u);
+    ASSERT_EQ(result["failed"].size(), 1u);
+    EXPECT_EQ(result["failed"][0]["path"], inputs[1]);
+    EXPECT_EQ(result["failed"][0]["error"],
+              "Output path is already used by an earlier file of this batch: " + (dir / "out/photo.png").string());
+    // The written file is the first entry's picture (64 x 64), not the JPEG's (48 x 32).
+    const auto info = call(*table, "get_image_info", json{{"path", (dir / "out/photo.png").string()}});
+    EXPECT_EQ(info.json()["width"], 64);
+    EXPECT_EQ(app->events_named("conversion-progress").size(), 3u);
+}
+
+TEST_F(ConversionFlow, CancelSkipsTheFilesNotYetStarted) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 48; ++i) inputs.push_back(png("in" + std::to_string(i) + ".png", 384, i + 1));
+    auto batch = start_call(*table, "convert_batch",
+                            batch_request(inputs, {{"format", "avif"}, {"speed", 6}, {"quality", 60}}));
+    ASSERT_TRUE(app->wait_for_event("conversion-progress"));
+    EXPECT_EQ(call(*table, "cancel_conversion").body, "null");
+    const auto answer = batch.get();
+    ASSERT_TRUE(answer.ok) << answer.body;
+    const json result = answer.json();
+    const std::size_t done = result["successful"].size() + result["failed"].size();
+    EXPECT_LT(done, inputs.size());
+    const auto progress = app->events_named("conversion-progress");
+    EXPECT_EQ(progress.size(), done);  // skipped files send nothing
+    for (const auto& e : progress) EXPECT_LT(e.json()["percent"].get<double>(), 100.0);
+    EXPECT_EQ(app->events_named("conversion-complete").size(), 1u);
+    EXPECT_FALSE(state.cancel_requested());
+    // The next run is not cancelled by the old request.
+    EXPECT_EQ(call(*table, "convert_batch", batch_request({inputs[0]})).json()["successful"].size(), 1u);
+}
+
+TEST_F(ConversionFlow, FailedProgressEmitSilencesTheRestOfTheRun) {
+    app->fail_emits = true;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 24; ++i) inputs.push_back(png("in" + std::to_string(i) + ".png", 16, i + 1));
+    const auto answer = call(*table, "convert_batch", batch_request(inputs));
+    ASSERT_TRUE(answer.ok);
+    EXPECT_EQ(answer.json()["successful"].size(), inputs.size());
+    // Files finishing together may each try once before the first failure
+    // is seen; after that only the complete event is tried.
+    EXPECT_GE(app->emit_attempts(), 2);
+    EXPECT_LE(app->emit_attempts(), static_cast<int>(std::thread::hardware_concurrency()) + 2);
+    EXPECT_EQ(call(*table, "get_conversion_progress").json()["currentIndex"], inputs.size());
+}
+
+TEST_F(ConversionFlow, MultisizeWritesEachSize) {
+    const std::string input = png("pic.png", 100);
+    const json sizes = json::array({
+        {{"name", "w50"}, {"width", 50}, {"suffix", "-50"}},
+        {{"name", "box"}, {"width", 40}, {"height", 20}, {"suffix", "-box"}, {"quality", 60}},
+        {{"name", "h10"}, {"height", 10}, {"suffix", "-h"}},
+        {{"name", "full"}, {"suffix", ""}},
+        {{"name", "again"}, {"width", 30}, {"suffix", "-50"}},
+    });
+    const auto answer = call(*table, "convert_multisize",
+                             json{{"request",
+                                   {{"inputPath", input}, {"outputDir", (dir / "sizes/deep").string()},
+                                    {"options", {{"format", "webp"}}}, {"sizes", sizes}}}});
+    ASSERT_TRUE(answer.ok) << answer.body;
+    const json result = answer.json();
+    ASSERT_EQ(result["successful"].size(), 4u);
+    std::map<std::string, std::pair<int, int>> dims;
+    for (const auto& r : result["successful"]) dims[r["outputPath"]] = {r["width"], r["height"]};
+    const std::string out = (dir / "sizes/deep/pic").string();
+    EXPECT_EQ(dims[out + "-50.webp"], std::make_pair(50, 50));
+    EXPECT_EQ(dims[out + "-box.webp"], std::make_pair(20, 20));
+    EXPECT_EQ(dims[out + "-h.webp"], std::make_pair(10, 10));
+    EXPECT_EQ(dims[out + ".webp"], std::make_pair(100, 100));
+    ASSERT_EQ(result["failed"].size(), 1u);
+    EXPECT_EQ(result["failed"][0]["path"], "again");
+    EXPECT_EQ(result["totalOriginalSize"], 4 * fs::file_size(input));
+
+    const auto progress = app->events_named("conversion-progress");
+    EXPECT_EQ(progress.size(), 5u);
+    for (const auto& e : progress) EXPECT_EQ(e.json()["bytesSaved"], 0);
+    const auto complete = app->events_named("conversion-complete");
+    ASSERT_EQ(complete.size(), 1u);
+    EXPECT_EQ(complete[0].payload, answer.body);  // not wrapped
+    EXPECT_EQ(call(*table, "get_conversion_progress").body, "null");  // never stored
+    EXPECT_EQ(call(*table, "get_session_stats").json()[1], 4);
+}
+
+TEST_F(ConversionFlow, MultisizeWholeRunFailuresSendANullCompleteEvent) {
+    testing::write_text(dir / "file", "x");
+    const std::string input = png("pic.png");
+    const struct {
+        std::string input;
+        std::string output_dir;
+        std::string error;
+    } cases[] = {
+        {input, (dir / "file/sub").string(), "Failed to create output directory: Not a directory"},
+        {(dir / "pic.txt").string(), (dir / "m").string(), "Unsupported input format: txt"},
+        {broken("broken.png"), (dir / "m2").string(), "Failed to decode image"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = call(*table, "convert_multisize",
+                                 json{{"request",
+                                       {{"inputPath", c.input}, {"outputDir", c.output_dir}, {"options", json::object()},
+                                        {"sizes", json::array({{{"name", "a"}, {"suffix", "-a"}}})}}}});
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.body, c.error);
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "m"));  // the folder comes before the input
+    const auto complete = app->events_named("conversion-complete");
+    ASSERT_EQ(complete.size(), 3u);
+    for (const auto& e : complete) EXPECT_EQ(e.payload, "null");
+    EXPECT_TRUE(app->events_named("conversion-progress").empty());
+    EXPECT_FALSE(state.busy());
+}
+
+}  // namespace
+}  // namespace quorvex::app
