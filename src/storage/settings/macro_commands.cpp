@@ -1,0 +1,36 @@
+#include <algorithm>
+
+#include "storage/settings/builtin_entries.hpp"
+#include "storage/settings/settings_change.hpp"
+#include "storage/settings/settings_commands.hpp"
+
+namespace quorvex::settings {
+namespace {
+
+void remove_macros_named(std::vector<records::Macro>& macros, const std::string& name) {
+    std::erase_if(macros, [&name](const records::Macro& macro) { return macro.name == name; });
+}
+
+}  // namespace
+
+Result<std::vector<records::Macro>> get_macros() {
+    auto settings = load_settings_locked();
+    if (!settings) return std::unexpected(std::move(settings.error()));
+    return all_macros(settings->customMacros);
+}
+
+// A saved macro is always a custom one, whatever the page claims.
+Status save_macro(const records::Macro& macro) {
+    return change_settings([&macro](records::AppSettings& settings) {
+        remove_macros_named(settings.customMacros, macro.name);
+        settings.customMacros.push_back(macro);
+        settings.customMacros.back().isBuiltin = false;
+    });
+}
+
+Status delete_macro(const std::string& name) {
+    return change_settings(
+        [&name](records::AppSettings& settings) { remove_macros_named(settings.customMacros, name); });
+}
+
+}  // namespace quorvex::settings

@@ -1,0 +1,102 @@
+#include "storage/settings/settings_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/text.hpp"
+#include "platform/user_dirs/user_dirs.hpp"
+#include "records/json.hpp"
+#include "storage/settings/atomic_file_write.hpp"
+
+namespace quorvex::settings {
+
+std::mutex SETTINGS_FILE_LOCK;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+Result<std::string> read_whole_file(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::generic_category().message(errno));
+
+    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
+
+    char buffer[16384];
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            int error_number = errno;
+            ::close(fd);
+            return fail(std::generic_category().message(error_number));
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);
+
+    if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+    return text;
+}
+
+}  // namespace
+
+Result<fs::path> settings_file_path() {
+    auto roaming = platform::roaming_app_data_dir();
+    if (!roaming) return fail(std::move(roaming.error()), "Failed to get config directory");
+
+    fs::path folder = *roaming / "Quorvex";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) return fail(Error(error.message()), "Failed to create config directory");
+    return folder / "settings.json";
+}
+
+Result<records::AppSettings> load_settings() {
+    auto path = settings_file_path();
+    if (!path) return std::unexpected(std::move(path.error()));
+
+    struct stat info {};
+    if (::stat(path->c_str(), &info) != 0) return records::AppSettings{};
+
+    auto text = read_whole_file(*path);
+    if (!text) return fail(std::move(text.error()), "Failed to read settings file");
+
+    // The file is UTF-8 without a byte-order mark; a JSON reader must not skip one.
+    if (std::string_view(*text).starts_with(UTF8_BYTE_ORDER_MARK)) {
+        return fail(Error("expected value at line 1 column 1"), "Failed to parse settings file");
+    }
+    auto settings = records::settings_from_json_text(*text);
+    if (!settings) return fail(Error(std::move(settings.error())), "Failed to parse settings file");
+    return std::move(*settings);
+}
+
+Status save_settings_file(const records::AppSettings& settings) {
+    auto path = settings_file_path();
+    if (!path) return std::unexpected(std::move(path.error()));
+
+    std::string text;
+    try {
+        text = records::serialize_settings_pretty(settings);
+    } catch (const std::exception& error) {
+        return fail(Error(error.what()), "Failed to serialize settings");
+    }
+
+    auto written = replace_file_atomically(*path, text);
+    if (!written) return fail(std::move(written.error()), "Failed to write settings file");
+    return {};
+}
+
+}  // namespace quorvex::settings
