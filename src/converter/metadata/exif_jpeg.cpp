@@ -69,10 +69,9 @@ Result<Bytes> find_in_jpeg(std::span<const std::uint8_t> file) {
 Result<Bytes> put_in_jpeg(std::span<const std::uint8_t> file, std::span<const std::uint8_t> exif) {
     const std::size_t segment_length = 2 + sizeof EXIF_HEADER + exif.size();
     if (segment_length > 0xFFFF) return fail("EXIF block too large for a JPEG APP1 segment");
-    Bytes out;
+    Bytes out{0xFF, 0xD8, 0xFF, APP1, static_cast<std::uint8_t>(segment_length >> 8),
+              static_cast<std::uint8_t>(segment_length & 0xFF)};
     out.reserve(file.size() + segment_length + 2);
-    out.insert(out.end(), {0xFF, 0xD8, 0xFF, APP1, static_cast<std::uint8_t>(segment_length >> 8),
-                           static_cast<std::uint8_t>(segment_length & 0xFF)});
     out.insert(out.end(), EXIF_HEADER, EXIF_HEADER + 6);
     out.insert(out.end(), exif.begin(), exif.end());
     const auto scan = walk_header(file, [&](const Segment& s) {

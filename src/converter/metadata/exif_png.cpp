@@ -199,9 +199,8 @@ Result<Bytes> put_in_png(std::span<const std::uint8_t> file, std::span<const std
     chunk_data.insert(chunk_data.end(), compressed->begin(), compressed->end());
     if (chunk_data.size() > 0x7FFFFFFFu) return fail("EXIF block too large for a PNG chunk");
 
-    Bytes out;
+    Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
     out.reserve(file.size() + chunk_data.size() + 12);
-    out.insert(out.end(), PNG_SIGNATURE, PNG_SIGNATURE + 8);
     bool first = true;
     bool saw_ihdr = false;
     const auto walked = walk_chunks(file, [&](const Chunk& chunk) {
