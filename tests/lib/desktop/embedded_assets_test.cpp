@@ -6,15 +6,17 @@
 #include <algorithm>
 
 #include "lib/desktop/app_context.hpp"
+#include "lib/desktop/security_policy.hpp"
 #include "test_assets.hpp"
 
 namespace quorvex::desktop {
 namespace {
 
 using testing::FixtureAssets;
+using testing::Files;
 
 TEST(EmbeddedAssetTable, GetMatchesTheKeyExactly) {
-    FixtureAssets fixture({{"/index.html", "<html>doc</html>"}, {"/assets/app.js", "console.log(1)"}});
+    FixtureAssets fixture(Files{{"/index.html", "<html>doc</html>"}, {"/assets/app.js", "console.log(1)"}});
     auto table = fixture.table();
     EXPECT_EQ(table.get("/index.html"), "<html>doc</html>");
     EXPECT_EQ(table.get("/assets/app.js"), "console.log(1)");
@@ -25,7 +27,7 @@ TEST(EmbeddedAssetTable, GetMatchesTheKeyExactly) {
 }
 
 TEST(EmbeddedAssetTable, DamagedStreamCountsAsNoEntry) {
-    FixtureAssets fixture({{"/a.txt", std::string(5000, 'a')}});
+    FixtureAssets fixture(Files{{"/a.txt", std::string(5000, 'a')}});
     fixture.blobs[0].resize(fixture.blobs[0].size() / 2);  // truncated
     fixture.entries[0].compressed = fixture.blobs[0];
     EXPECT_EQ(fixture.table().get("/a.txt"), std::nullopt);
@@ -40,12 +42,12 @@ TEST(EmbeddedAssetTable, DamagedStreamCountsAsNoEntry) {
 TEST(EmbeddedAssetTable, LargeAssetRoundTrips) {
     std::string big;
     for (int i = 0; i < 200000; ++i) big += static_cast<char>('a' + (i * 7919) % 26);
-    FixtureAssets fixture({{"/big.bin", big}});
+    FixtureAssets fixture(Files{{"/big.bin", big}});
     EXPECT_EQ(fixture.table().get("/big.bin"), big);
 }
 
 TEST(EmbeddedAssetTable, HashesBelongToTheirDocument) {
-    FixtureAssets fixture({{"/index.html", "x"}, {"/other.html", "y"}},
+    FixtureAssets fixture(Files{{"/index.html", "x"}, {"/other.html", "y"}},
                           {{"/index.html", "'sha256-a'"}, {"/index.html", "'sha256-b'"}, {"/other.html", "'sha256-c'"}});
     auto table = fixture.table();
     EXPECT_EQ(table.hashes("/index.html"), (std::vector<std::string>{"'sha256-a'", "'sha256-b'"}));

@@ -51,7 +51,9 @@ TEST_F(ScopeFixture, ResolvesOnlyWhatLiesInside) {
     for (const auto& c : cases) {
         auto resolved = scope.resolve(c.path);
         EXPECT_EQ(resolved.has_value(), c.allowed) << c.path;
-        if (resolved) EXPECT_TRUE(resolved->is_absolute());
+        if (resolved) {
+            EXPECT_TRUE(resolved->is_absolute());
+        }
     }
     EXPECT_EQ(scope.resolve(allowed / "link-out.png").error().outermost(),
               "Path is outside the allowed folders: " + (allowed / "link-out.png").string());

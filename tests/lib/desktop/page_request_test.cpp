@@ -2,18 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/desktop/security_policy.hpp"
 #include "test_assets.hpp"
 
 namespace quorvex::desktop {
 namespace {
 
 using testing::FixtureAssets;
+using testing::Files;
 
 constexpr const char* kPolicy = "default-src 'self'; style-src 'self' 'unsafe-inline'";
 
 const FixtureAssets& fixture() {
     static const FixtureAssets assets(
-        {
+        Files{
             {"/index.html", "<html><head><style nonce=\"__NONCE__\">html{}</style></head><body>home</body></html>"},
             {"/about.html", "<html>about</html>"},
             {"/docs/index.html", "<html>docs</html>"},
@@ -63,7 +65,7 @@ TEST(ServePageRequest, PathFallbacksAndContentTypes) {
 }
 
 TEST(ServePageRequest, NothingWithoutAFallbackDocument) {
-    FixtureAssets assets({{"/app.js", "1"}});
+    FixtureAssets assets(Files{{"/app.js", "1"}});
     EXPECT_FALSE(serve_page_request(assets.table(), kPolicy, "/missing", 1));
     EXPECT_TRUE(serve_page_request(assets.table(), kPolicy, "/app.js", 1));
 }

@@ -19,6 +19,8 @@ inline std::vector<unsigned char> brotli(const std::string& text) {
     return out;
 }
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
 // Owns the compressed bytes that the table's entries point at.
 struct FixtureAssets {
     std::vector<std::string> paths;
@@ -26,7 +28,7 @@ struct FixtureAssets {
     std::vector<EmbeddedAssetEntry> entries;
     std::vector<ScriptHashEntry> hashes;
 
-    FixtureAssets(const std::vector<std::pair<std::string, std::string>>& files,
+    explicit FixtureAssets(const Files& files,
                   std::vector<ScriptHashEntry> script_hashes = {})
         : hashes(std::move(script_hashes)) {
         paths.reserve(files.size());
