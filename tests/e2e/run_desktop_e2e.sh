@@ -22,8 +22,8 @@ ln -s "$work/outside/secret.png" "$HOME/link.png"
 
 { printf 'const HOME = "%s";\n' "$HOME"; cat "$here/desktop_e2e.js"; } > "$work/e2e.js"
 export QUORVEX_E2E_SCRIPT=$work/e2e.js QUORVEX_E2E_CLOSE_DELAY_MS=3000
-out=$artefacts/stdout.txt err=$artefacts/stderr.txt shot=$artefacts/desktop.png
-rm -f "$out" "$err" "$shot"
+out=$artefacts/stdout.txt err=$artefacts/stderr.txt shot=$artefacts/desktop.png geometry=$artefacts/window.txt
+rm -f "$out" "$err" "$shot" "$geometry"
 
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   "$0" "$HOME/Pictures/red.png" >"$1" 2>"$2" &
@@ -35,8 +35,10 @@ xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   done
   sleep 1
   import -window root "$3" || true
+  id=$(xwininfo -root -tree | awk "/\"Quorvex\"/ { print \$1; exit }")
+  if [[ -n $id ]]; then xwininfo -id "$id" >"$4"; xprop -id "$id" WM_NORMAL_HINTS >>"$4"; fi
   wait $pid
-' "$bin" "$out" "$err" "$shot" && status=0 || status=$?
+' "$bin" "$out" "$err" "$shot" "$geometry" && status=0 || status=$?
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$out"; echo "--- stderr"; tail -30 "$err"; exit 1; }
 [[ $status -eq 0 ]] || fail "exit status $status"
@@ -46,6 +48,12 @@ log=$HOME/.local/share/com.halvorn.quorvex/logs/quorvex.log
 [[ -f $log ]] || fail "no log file at $log"
 grep -Eq "$line_re" "$log" || fail "no start-up line in the log file"
 grep 'e2e result: ' "$out" | grep -q '"ok":true' || fail "page checks failed"
+# The window "Quorvex": 1400 x 900, centred on the 1600 x 1000 screen, no smaller than 1000 x 700.
+[[ -s $geometry ]] || fail "no window titled Quorvex"
+grep -q "Width: 1400" "$geometry" && grep -q "Height: 900" "$geometry" || fail "window size: $(cat "$geometry")"
+grep -q "Absolute upper-left X:  100" "$geometry" && grep -q "Absolute upper-left Y:  50" "$geometry" ||
+  fail "window not centred: $(cat "$geometry")"
+grep -q "minimum size: 1000 by 700" "$geometry" || fail "minimum size: $(cat "$geometry")"
 [[ -s $shot ]] || fail "no screenshot"
 # The page must have painted something (not a blank screen).
 spread=$(identify -format '%[fx:standard_deviation]' "$shot")
