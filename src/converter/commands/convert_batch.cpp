@@ -1,14 +1,16 @@
 #include "converter/commands/convert_batch.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/partitioner.h>
+#include <oneapi/tbb/task_group.h>
 
 #include "converter/commands/convert_image.hpp"
 #include "converter/commands/output_names.hpp"
@@ -66,6 +68,23 @@ struct BatchRun {
     }
 };
 
+// Biggest inputs start first, so a large file does not begin last and leave
+// the other cores idle at the end of the run.
+std::vector<std::size_t> largest_first(const std::vector<std::string>& inputs) {
+    std::vector<std::pair<std::uintmax_t, std::size_t>> sized;
+    sized.reserve(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(inputs[i], ec);
+        sized.emplace_back(ec ? 0 : size, i);
+    }
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::size_t> order;
+    order.reserve(sized.size());
+    for (const auto& entry : sized) order.push_back(entry.second);
+    return order;
+}
+
 }  // namespace
 
 Result<records::BatchResult> convert_batch(ConverterState& state, app::AppHandle& app,
@@ -75,13 +94,14 @@ Result<records::BatchResult> convert_batch(ConverterState& state, app::AppHandle
     const auto start = std::chrono::steady_clock::now();
 
     BatchRun run(state, app, request);
-    // One file per task: files take very different times, so no chunking.
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, request.inputPaths.size(), 1),
-        [&run](const tbb::blocked_range<std::size_t>& range) {
-            for (std::size_t i = range.begin(); i != range.end(); ++i) run.convert_one(i);
-        },
-        tbb::simple_partitioner());
+    const std::vector<std::size_t> order = largest_first(request.inputPaths);
+    // One file per task. Each task takes the next file in `order` when it
+    // starts, so files start biggest first whichever thread runs the task.
+    std::atomic<std::size_t> next{0};
+    tbb::task_group tasks;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        tasks.run([&run, &order, &next] { run.convert_one(order[next.fetch_add(1)]); });
+    tasks.wait();
 
     records::BatchResult result = run.results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());
