@@ -127,7 +127,8 @@ void run_vertical_first(const Plan& p) {
     const std::size_t src_stride = std::size_t{p.sw} * p.channels;
     const std::size_t dst_stride = std::size_t{p.dw} * p.channels;
     const HorizontalTaps taps = p.taps();
-    tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, p.dh, 4), [&](const tbb::blocked_range<std::uint32_t>& r) {
+    // Runs of consecutive rows share most of their source rows (and premultiplied ring).
+    tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, p.dh, 16), [&](const tbb::blocked_range<std::uint32_t>& r) {
         SourceRows source(p, p.vertical->taps);
         std::vector<float> row(src_stride + kRowPad, 0.0f);
         std::vector<const std::uint8_t*> rows(p.vertical->taps);

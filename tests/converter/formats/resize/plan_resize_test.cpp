@@ -24,6 +24,8 @@ struct PlanCase {
     ResizePlan expected;
 };
 
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
 ResizePlan same(std::uint32_t w, std::uint32_t h) { return {w, h, w, h, false}; }
 
 class PlanResizeTable : public testing::TestWithParam<PlanCase> {};

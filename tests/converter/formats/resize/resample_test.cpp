@@ -67,6 +67,11 @@ std::string algorithm_name(ResizeAlgorithm a) {
     return "?";
 }
 
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
+    *os << algorithm_name(c.algorithm) << " " << c.channels << "ch " << c.size.sw << "x" << c.size.sh << " to "
+        << c.size.dw << "x" << c.size.dh;
+}
+
 class MatchesReference : public testing::TestWithParam<ReferenceCase> {};
 
 TEST_P(MatchesReference, EverySampleWithinOneOnEveryInstructionSet) {

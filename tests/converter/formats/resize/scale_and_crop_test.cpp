@@ -175,6 +175,10 @@ struct CropCase {
     std::uint32_t left, top, cw, ch;
 };
 
+void PrintTo(const CropCase& c, std::ostream* os) {
+    *os << c.w << "x" << c.h << " to " << c.ow << "x" << c.oh;
+}
+
 class CropCentre : public testing::TestWithParam<CropCase> {};
 
 // Pixel values encode their coordinates, so the copied window is visible.
