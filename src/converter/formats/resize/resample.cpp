@@ -18,15 +18,11 @@ namespace {
 
 std::string limit_text() { return std::to_string(kMaxBufferBytes) + "-byte limit"; }
 
-// Checked product of the factors; false on overflow or when over the limit.
-bool bytes_within_limit(std::initializer_list<std::uint64_t> factors, std::uint64_t& bytes) {
-    std::uint64_t total = 1;
-    for (std::uint64_t f : factors) {
-        if (__builtin_mul_overflow(total, f, &total)) return false;
-    }
-    bytes = total;
-    return total <= kMaxBufferBytes;
-}
+// Byte counts are formed from u32 sizes and small factors; 128 bits hold
+// every such product without overflow.
+using Wide = unsigned __int128;
+
+bool within_limit(Wide bytes) { return bytes <= kMaxBufferBytes; }
 
 void resample_nearest(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, unsigned channels,
                       std::uint8_t* dst, std::uint32_t dw, std::uint32_t dh) {
@@ -212,8 +208,8 @@ Result<std::size_t> checked_buffer_bytes(std::uint32_t width, std::uint32_t heig
     if (width == 0 || height == 0) {
         return fail("target size " + std::to_string(width) + "x" + std::to_string(height) + " has no pixels");
     }
-    std::uint64_t bytes = 0;
-    if (!bytes_within_limit({width, height, channels}, bytes)) {
+    const Wide bytes = Wide{width} * height * channels;
+    if (!within_limit(bytes)) {
         return fail("target size " + std::to_string(width) + "x" + std::to_string(height) + " needs more than the " +
                     limit_text() + " for one image");
     }
@@ -228,8 +224,7 @@ Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, 
     if (auto bytes = checked_buffer_bytes(dw, dh, channels); !bytes) return std::unexpected(bytes.error());
     try {
         if (algorithm == records::ResizeAlgorithm::Nearest) {
-            std::uint64_t table_bytes = 0;
-            if (!bytes_within_limit({std::uint64_t{dw} + dh, sizeof(std::uint32_t)}, table_bytes)) {
+            if (!within_limit((Wide{dw} + dh) * sizeof(std::uint32_t))) {
                 return fail("sampling tables for " + std::to_string(dw) + "x" + std::to_string(dh) + " exceed the " +
                             limit_text());
             }
@@ -243,10 +238,8 @@ Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, 
         const std::uint32_t kv = max_taps(sh, dh, filter);
         // Weight tables first, then the per-task scratch of the chosen order,
         // each checked before it is allocated.
-        std::uint64_t table_bytes = 0;
         // The horizontal taps are stored twice: plain and as lane-wide pairs.
-        if (!bytes_within_limit({std::uint64_t{dw} * (kh * 5 + 10) + std::uint64_t{dh} * (kv + 2), sizeof(float)},
-                                table_bytes)) {
+        if (!within_limit((Wide{dw} * (Wide{kh} * 5 + 10) + Wide{dh} * (Wide{kv} + 2)) * sizeof(float))) {
             return fail("filter tables for " + std::to_string(sw) + "x" + std::to_string(sh) + " to " +
                         std::to_string(dw) + "x" + std::to_string(dh) + " exceed the " + limit_text());
         }
@@ -255,17 +248,15 @@ Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, 
         const AxisWeights vertical = make_axis_weights(sh, dh, filter);
         Plan plan{src, sw, sh, channels, dst, dw, dh, &horizontal, &vertical, premultiply};
         const bool vertical_first = vertical_first_is_cheaper(sw, sh, channels, dw, dh, horizontal.taps, vertical.taps);
-        std::uint64_t scratch_bytes = 0;
-        const std::uint64_t scratch_rows = vertical_first ? 0 : widest_block_span(vertical, dh);
-        if (!bytes_within_limit({std::uint64_t{sw} * channels + kRowPad + scratch_rows * (std::uint64_t{dw} * channels + kRowPad),
-                                 sizeof(float)},
-                                scratch_bytes)) {
+        const Wide scratch_rows = vertical_first ? 0 : widest_block_span(vertical, dh);
+        if (!within_limit((Wide{sw} * channels + kRowPad + scratch_rows * (Wide{dw} * channels + kRowPad)) *
+                          sizeof(float))) {
             return fail("working rows for " + std::to_string(sw) + "x" + std::to_string(sh) + " to " +
                         std::to_string(dw) + "x" + std::to_string(dh) + " exceed the " + limit_text());
         }
         UninitVector<std::uint8_t> premultiplied;
         if (premultiply && vertical_first &&
-            std::uint64_t{vertical.taps} * sw * channels > kMaxRingBytes) {
+            Wide{vertical.taps} * sw * channels > kMaxRingBytes) {
             // No bigger than the source, which exists already.
             premultiplied.resize(std::size_t{sw} * sh * channels);
             premultiply_all(src, premultiplied.data(), std::size_t{sw} * sh);

@@ -204,6 +204,36 @@ TEST(Resample, PremultipliedRowsMatchAPremultipliedCopy) {
     }
 }
 
+// Small random shapes reach the edges of the windows, the row pads and the
+// vector tails in every combination.
+TEST(Resample, RandomSmallSizesMatchTheReference) {
+    std::mt19937 rng(2024);
+    auto between = [&](std::uint32_t lo, std::uint32_t hi) { return lo + rng() % (hi - lo + 1); };
+    const ResizeAlgorithm algorithms[] = {ResizeAlgorithm::Nearest, ResizeAlgorithm::Bilinear,
+                                          ResizeAlgorithm::Bicubic, ResizeAlgorithm::Lanczos};
+    for (int round = 0; round < 150; ++round) {
+        const std::uint32_t sw = between(1, 48), sh = between(1, 48), dw = between(1, 64), dh = between(1, 64);
+        const unsigned channels = between(3, 4);
+        const bool premultiply = channels == 4 && rng() % 2 == 0;
+        const ResizeAlgorithm a = algorithms[rng() % 4];
+        const auto src = test_pixels(sw, sh, channels, round);
+        const auto expected =
+            testing_reference::resample(premultiply ? premultiplied(src) : src, sw, sh, channels, dw, dh, a);
+        for (std::int64_t target : runnable_targets()) {
+            ForcedTarget forced(target);
+            std::vector<std::uint8_t> got(expected.size());
+            ASSERT_TRUE(resample_u8(src.data(), sw, sh, channels, got.data(), dw, dh, a, premultiply));
+            int worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                worst = std::max(worst, std::abs(int{got[i]} - int{expected[i]}));
+            }
+            ASSERT_LE(worst, a == ResizeAlgorithm::Nearest ? 0 : 1)
+                << sw << "x" << sh << " to " << dw << "x" << dh << " " << channels << "ch " << algorithm_name(a)
+                << (premultiply ? " premultiplied " : " ") << resize_detail::kernel_target_name();
+        }
+    }
+}
+
 // Every colour and alpha pair against the rounding rules of the RGBA path.
 TEST(AlphaKernels, PremultiplyAndDivideRoundToNearestOnEveryInstructionSet) {
     std::vector<std::uint8_t> pixels;
