@@ -122,7 +122,9 @@ int main(int argc, char** argv) {
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file()) continue;
-        files.emplace_back("/" + fs::relative(it->path(), root).generic_string(), it->path());
+        std::string key = "/";
+        key += fs::relative(it->path(), root).generic_string();
+        files.emplace_back(std::move(key), it->path());
     }
     if (ec) {
         std::fprintf(stderr, "embed_assets: cannot read %s: %s\n", argv[1], ec.message().c_str());
