@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <exception>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "common/text.hpp"
@@ -22,8 +21,6 @@ std::mutex SETTINGS_FILE_LOCK;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 Result<std::string> read_whole_file(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -74,10 +71,6 @@ Result<records::AppSettings> load_settings() {
     auto text = read_whole_file(*path);
     if (!text) return fail(std::move(text.error()), "Failed to read settings file");
 
-    // The file is UTF-8 without a byte-order mark; a JSON reader must not skip one.
-    if (std::string_view(*text).starts_with(UTF8_BYTE_ORDER_MARK)) {
-        return fail(Error("expected value at line 1 column 1"), "Failed to parse settings file");
-    }
     auto settings = records::settings_from_json_text(*text);
     if (!settings) return fail(Error(std::move(settings.error())), "Failed to parse settings file");
     return std::move(*settings);
