@@ -22,6 +22,74 @@ inline std::uint8_t round_to_u8(float v) {
     return static_cast<std::uint8_t>(std::nearbyint(v));
 }
 
+#if HWY_TARGET == HWY_AVX2
+// Windows up to this many taps take the fixed-point path.
+constexpr std::uint32_t kMaxFixedTaps = 64;
+constexpr int kWeightBits = 14;
+
+// Weights in 14-bit fixed point, two taps per 32-bit lane value, summing to
+// exactly 1 << 14 so flat areas stay exact. Returns the number of pairs, or 0
+// when a weight does not fit 16 bits.
+std::uint32_t FixedWeightPairs(const float* weights, std::uint32_t count, std::int32_t* pairs) {
+    std::int16_t q[kMaxFixedTaps + 1] = {};
+    std::int32_t sum = 0;
+    std::uint32_t largest = 0;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        if (std::fabs(weights[k]) > 1.9f) return 0;
+        q[k] = static_cast<std::int16_t>(std::lround(weights[k] * (1 << kWeightBits)));
+        sum += q[k];
+        if (std::fabs(weights[k]) > std::fabs(weights[largest])) largest = k;
+    }
+    q[largest] = static_cast<std::int16_t>(q[largest] + ((1 << kWeightBits) - sum));
+    const std::uint32_t n = (count + 1) / 2;
+    for (std::uint32_t p = 0; p < n; ++p) {
+        pairs[p] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(q[2 * p])) |
+                                             (static_cast<std::uint32_t>(static_cast<std::uint16_t>(q[2 * p + 1])) << 16));
+    }
+    return n;
+}
+
+// 32 samples at a time with pmaddwd: two source rows interleaved as 16-bit
+// pairs against a pair of weights gives two products summed per 32-bit lane.
+std::size_t VerticalU8Fixed(const std::uint8_t* const* rows, const float* weights, std::uint32_t count, std::size_t n,
+                            float* out) {
+    if (count > kMaxFixedTaps || n < 32) return 0;
+    std::int32_t pairs[kMaxFixedTaps / 2 + 1];
+    const std::uint32_t npairs = FixedWeightPairs(weights, count, pairs);
+    if (npairs == 0) return 0;
+    const hn::Full256<std::int16_t> d16;
+    const hn::Full256<std::int32_t> d32;
+    const hn::Full256<float> df;
+    const hn::Full128<std::uint8_t> d8;
+    const auto scale = hn::Set(df, 1.0f / (1 << kWeightBits));
+    std::size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        auto lo0 = hn::Zero(d32), hi0 = hn::Zero(d32), lo1 = hn::Zero(d32), hi1 = hn::Zero(d32);
+        auto unused = hn::Zero(d32);
+        for (std::uint32_t p = 0; p < npairs; ++p) {
+            const std::uint8_t* r0 = rows[2 * p] + x;
+            // An odd last tap pairs with itself at weight 0.
+            const std::uint8_t* r1 = 2 * p + 1 < count ? rows[2 * p + 1] + x : r0;
+            const auto w = hn::BitCast(d16, hn::Set(d32, pairs[p]));
+            const auto a0 = hn::PromoteTo(d16, hn::LoadU(d8, r0));
+            const auto b0 = hn::PromoteTo(d16, hn::LoadU(d8, r1));
+            const auto a1 = hn::PromoteTo(d16, hn::LoadU(d8, r0 + 16));
+            const auto b1 = hn::PromoteTo(d16, hn::LoadU(d8, r1 + 16));
+            lo0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, a0, b0), w, lo0, unused);
+            hi0 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, a0, b0), w, hi0, unused);
+            lo1 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d16, a1, b1), w, lo1, unused);
+            hi1 = hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d16, a1, b1), w, hi1, unused);
+        }
+        // Interleaving works within 128-bit blocks; put the samples back in order.
+        hn::StoreU(hn::Mul(hn::ConvertTo(df, hn::ConcatLowerLower(d32, hi0, lo0)), scale), df, out + x);
+        hn::StoreU(hn::Mul(hn::ConvertTo(df, hn::ConcatUpperUpper(d32, hi0, lo0)), scale), df, out + x + 8);
+        hn::StoreU(hn::Mul(hn::ConvertTo(df, hn::ConcatLowerLower(d32, hi1, lo1)), scale), df, out + x + 16);
+        hn::StoreU(hn::Mul(hn::ConvertTo(df, hn::ConcatUpperUpper(d32, hi1, lo1)), scale), df, out + x + 24);
+    }
+    return x;
+}
+#endif
+
 void VerticalU8ToF32(const std::uint8_t* const* rows, const float* weights, std::uint32_t count, std::size_t n,
                      float* out) {
     const hn::ScalableTag<float> df;
@@ -29,6 +97,9 @@ void VerticalU8ToF32(const std::uint8_t* const* rows, const float* weights, std:
     const hn::Rebind<std::uint8_t, decltype(df)> d8;
     const std::size_t N = hn::Lanes(df);
     std::size_t x = 0;
+#if HWY_TARGET == HWY_AVX2
+    x = VerticalU8Fixed(rows, weights, count, n, out);
+#endif
     // Four vectors at a time keep four independent FMA chains in flight.
     for (; x + 4 * N <= n; x += 4 * N) {
         auto a0 = hn::Zero(df), a1 = hn::Zero(df), a2 = hn::Zero(df), a3 = hn::Zero(df);
