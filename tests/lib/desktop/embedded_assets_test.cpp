@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "lib/desktop/app_context.hpp"
+#include "lib/desktop/page_request.hpp"
 #include "lib/desktop/security_policy.hpp"
 #include "test_assets.hpp"
 
@@ -107,6 +108,23 @@ TEST(GeneratedAssets, DocumentNamesEmbeddedFiles) {
         }
     }
     EXPECT_GT(references, 0);
+}
+
+// Every embedded file gets a real content type; the page's module script and
+// style sheet would not load under another one.
+TEST(GeneratedAssets, EveryFileHasItsContentType) {
+    EmbeddedAssetTable table(generated_asset_entries(), generated_script_hashes());
+    table.for_each([](std::string_view key, const std::string& bytes) {
+        const std::string type = content_type_for(key, bytes);
+        EXPECT_NE(type, "application/octet-stream") << key;
+        const std::pair<const char*, const char*> expected[] = {
+            {".js", "text/javascript"}, {".css", "text/css"}, {".ttf", "font/ttf"}, {".png", "image/png"}};
+        for (const auto& [suffix, wanted] : expected) {
+            if (key.ends_with(suffix)) {
+                EXPECT_EQ(type, wanted) << key;
+            }
+        }
+    });
 }
 
 TEST(GeneratedContext, HoldsTheFixedConfiguration) {
