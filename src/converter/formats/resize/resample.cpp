@@ -44,7 +44,9 @@ void resample_nearest(const std::uint8_t* src, std::uint32_t sw, std::uint32_t s
             const std::uint8_t* in = src + ys[y] * src_stride;
             std::uint8_t* out = dst + y * dst_stride;
             if (channels == 4) {
-                for (std::uint32_t x = 0; x < dw; ++x) std::memcpy(out + x * 4, in + std::size_t{xs[x]} * 4, 4);
+                for (std::uint32_t x = 0; x < dw; ++x) {
+                    std::memcpy(out + std::size_t{x} * 4, in + std::size_t{xs[x]} * 4, 4);
+                }
             } else {
                 for (std::uint32_t x = 0; x < dw; ++x) {
                     std::memcpy(out + std::size_t{x} * channels, in + std::size_t{xs[x]} * channels, channels);

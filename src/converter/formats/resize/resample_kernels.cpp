@@ -43,8 +43,9 @@ std::uint32_t FixedWeightPairs(const float* weights, std::uint32_t count, std::i
     q[largest] = static_cast<std::int16_t>(q[largest] + ((1 << kWeightBits) - sum));
     const std::uint32_t n = (count + 1) / 2;
     for (std::uint32_t p = 0; p < n; ++p) {
-        pairs[p] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(q[2 * p])) |
-                                             (static_cast<std::uint32_t>(static_cast<std::uint16_t>(q[2 * p + 1])) << 16));
+        const auto low = static_cast<std::uint32_t>(static_cast<std::uint16_t>(q[2 * p]));
+        const auto high = static_cast<std::uint32_t>(static_cast<std::uint16_t>(q[2 * p + 1]));
+        pairs[p] = static_cast<std::int32_t>(low | (high << 16));
     }
     return n;
 }
@@ -119,7 +120,8 @@ void VerticalU8ToF32(const std::uint8_t* const* rows, const float* weights, std:
     for (; x + N <= n; x += N) {
         auto a = hn::Zero(df);
         for (std::uint32_t k = 0; k < count; ++k) {
-            a = hn::MulAdd(hn::Set(df, weights[k]), hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, rows[k] + x))), a);
+            const auto v = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, rows[k] + x)));
+            a = hn::MulAdd(hn::Set(df, weights[k]), v, a);
         }
         hn::StoreU(a, df, out + x);
     }
@@ -159,7 +161,9 @@ void VerticalF32ToU8(const float* const* rows, const float* weights, std::uint32
     }
     for (; x + N <= n; x += N) {
         auto a = hn::Zero(df);
-        for (std::uint32_t k = 0; k < count; ++k) a = hn::MulAdd(hn::Set(df, weights[k]), hn::LoadU(df, rows[k] + x), a);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            a = hn::MulAdd(hn::Set(df, weights[k]), hn::LoadU(df, rows[k] + x), a);
+        }
         StoreRoundedU8(df, a, out + x);
     }
     for (; x < n; ++x) {

@@ -86,7 +86,8 @@ inline std::vector<std::uint8_t> resample(const std::vector<std::uint8_t>& src, 
             for (std::uint32_t j = 0; j < sh; ++j) {
                 if (wy[y][j] != 0) sum += wy[y][j] * rows[std::size_t{j} * dw * channels + s];
             }
-            out[std::size_t{y} * dw * channels + s] = static_cast<std::uint8_t>(std::clamp(std::round(sum), 0.0, 255.0));
+            const double rounded = std::clamp(std::round(sum), 0.0, 255.0);
+            out[std::size_t{y} * dw * channels + s] = static_cast<std::uint8_t>(rounded);
         }
     }
     return out;
