@@ -239,7 +239,7 @@ TEST_F(ConversionFlow, BatchEntriesWithTheSameOutputFileConvertOnlyTheFirst) {
 
 TEST_F(ConversionFlow, CancelSkipsTheFilesNotYetStarted) {
     std::vector<std::string> inputs;
-    for (int i = 0; i < 48; ++i) inputs.push_back(png("in" + std::to_string(i) + ".png", 384, i + 1));
+    for (int i = 0; i < 48; ++i) inputs.push_back(png("in" + std::to_string(i) + ".png", 256, i + 1));
     auto batch = start_call(*table, "convert_batch",
                             batch_request(inputs, {{"format", "avif"}, {"speed", 6}, {"quality", 60}}));
     ASSERT_TRUE(app->wait_for_event("conversion-progress"));

@@ -140,7 +140,7 @@ TEST(QuorvexInvoke, AnswersErrorsOfTheTableAndOfTheShell) {
 
 TEST(QuorvexInvoke, TwoConversionsAtOnceOneIsRefused) {
     testing::TempDir dir;
-    const std::string input = write_png(dir, "big.png", 1400, 7);
+    const std::string input = write_png(dir, "big.png", 800, 7);
     const json options = {{"format", "avif"}, {"speed", 6}};
     InvokeProcess driver;
     driver.send({{"id", 1}, {"cmd", "convert_image"},
