@@ -104,6 +104,15 @@ TEST(AllocationLimit, RefusesOversizedImagesFromTheirHeader) {
     expect_refused_by_limit(bmp, "BMP 20000x20000");
 }
 
+TEST(AllocationLimit, OversizedPngFileFailsToDecode) {
+    test::ScratchDir dir;
+    test::write_bytes(dir / "huge.png", png_header_only(12000, 12000));
+    const auto result = read_input_image(dir / "huge.png");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().outermost(), "Failed to decode image");
+    EXPECT_NE(result.error().joined().find("576000000 bytes"), std::string::npos) << result.error().joined();
+}
+
 TEST(AllocationLimit, CountsEveryByteOfTheFinalBuffer) {
     using codecs::check_allocation;
     EXPECT_TRUE(check_allocation(11585, 11585, PixelLayout::Rgba8));   // 536848900 bytes
@@ -125,7 +134,7 @@ TEST(DamagedInput, CorruptPngCrcIsReported) {
 }
 
 TEST(DamagedInput, BmpHeadersThatLieAreRefused) {
-    const auto original = test::file_bytes(fixture("bmp-palette8.bmp"));
+    const auto original = test::file_bytes(fixture("bmp-palette4.bmp"));
     struct Mutation {
         const char* what;
         std::size_t at;

@@ -52,18 +52,20 @@ TEST_P(DecodedLayout, MatchesWhatTheFileStores) {
 
     const unsigned channels = channel_count(image.layout);
     const bool colour = channels >= 3;
-    for (std::uint32_t y = 0; y < 3 && c.content != Content::Other; ++y) {
+    // Taller fixtures repeat the base rows.
+    for (std::uint32_t y = 0; y < image.height && c.content != Content::Other; ++y) {
+        const std::uint32_t r = y % 3;
         for (std::uint32_t x = 0; x < 5; ++x) {
             if (c.content == Content::BaseRgb) {
                 for (unsigned ch = 0; ch < 3; ++ch)
-                    EXPECT_EQ(sample8(image, x, y, colour ? ch : 0), BASE_RGB[y][x][ch]) << x << "," << y;
+                    EXPECT_EQ(sample8(image, x, y, colour ? ch : 0), BASE_RGB[r][x][ch]) << x << "," << y;
             } else {
-                const int expected = c.content == Content::BaseGrey ? BASE_GREY[y][x]
-                                                                    : (BASE_GREY[y][x] > 127 ? 255 : 0);
+                const int expected = c.content == Content::BaseGrey ? BASE_GREY[r][x]
+                                                                    : (BASE_GREY[r][x] > 127 ? 255 : 0);
                 EXPECT_EQ(sample8(image, x, y, 0), expected) << x << "," << y;
             }
             if (c.alpha_from_base) {
-                EXPECT_EQ(sample8(image, x, y, channels - 1), BASE_ALPHA[y]) << x << "," << y;
+                EXPECT_EQ(sample8(image, x, y, channels - 1), BASE_ALPHA[r]) << x << "," << y;
             }
         }
     }
@@ -96,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"gif-animated.gif", PixelLayout::Rgba8, 5, 3, Content::BaseRgb, false},
                       LayoutCase{"gif-transparent.gif", PixelLayout::Rgba8, 5, 3, Content::Other, false},
                       LayoutCase{"gif-offset.gif", PixelLayout::Rgba8, 8, 6, Content::Other, false},
+                      LayoutCase{"gif-interlaced.gif", PixelLayout::Rgba8, 5, 12, Content::BaseRgb, false},
                       LayoutCase{"webp-lossy.webp", PixelLayout::Rgb8, 32, 16, Content::Other, false},
                       LayoutCase{"webp-lossless-alpha.webp", PixelLayout::Rgba8, 5, 3, Content::BaseRgb, true},
                       LayoutCase{"webp-lossy-alpha.webp", PixelLayout::Rgba8, 32, 16, Content::Other, false},
@@ -118,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     BmpIco, DecodedLayout,
     ::testing::Values(LayoutCase{"bmp-rgb24.bmp", PixelLayout::Rgb8, 5, 3, Content::BaseRgb, false},
                       LayoutCase{"bmp-rgba32.bmp", PixelLayout::Rgba8, 5, 3, Content::BaseRgb, true},
-                      LayoutCase{"bmp-palette8.bmp", PixelLayout::Rgb8, 5, 3, Content::BaseRgb, false},
+                      LayoutCase{"bmp-palette4.bmp", PixelLayout::Rgb8, 5, 3, Content::BaseRgb, false},
                       LayoutCase{"bmp-rle8.bmp", PixelLayout::Rgb8, 5, 3, Content::BaseRgb, false},
                       LayoutCase{"bmp-mono1.bmp", PixelLayout::Rgb8, 5, 3, Content::BaseGreyThreshold, false},
                       LayoutCase{"bmp-rgb565.bmp", PixelLayout::Rgb8, 5, 3, Content::Other, false},
