@@ -26,6 +26,7 @@ PACKAGES=(
 # Only for `make bench` and `make fuzz`.
 if [[ " $* " == *" --bench "* ]]; then
   PACKAGES+=(libvips-dev libvips-tools hyperfine time)
+  PACKAGES+=(python3-numpy python3-pil)  # bench/convert/ssim.py
 fi
 if [[ " $* " == *" --fuzz "* ]]; then
   PACKAGES+=(clang-16 libclang-rt-16-dev)
