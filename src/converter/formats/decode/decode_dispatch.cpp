@@ -11,13 +11,13 @@
 namespace quorvex::converter::codecs {
 
 Status check_allocation(std::uint64_t width, std::uint64_t height, PixelLayout layout) {
-    // Both factors are below 2^32 and a pixel is at most 16 bytes, so the
-    // product cannot overflow 64 bits.
     const std::uint64_t pixel_bytes = std::uint64_t{channel_count(layout)} * bytes_per_sample(layout);
     if (width == 0 || height == 0) return fail(fmt::format("Image has zero size ({}x{})", width, height));
     if (width > UINT32_MAX || height > UINT32_MAX)
         return fail(fmt::format("Image dimensions {}x{} are too large", width, height));
-    const std::uint64_t needed = width * height * pixel_bytes;
+    // Both sides are below 2^32, so only the 128-bit product is exact.
+    const unsigned __int128 exact = static_cast<unsigned __int128>(width) * height * pixel_bytes;
+    const std::uint64_t needed = exact > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(exact);
     if (needed > DECODE_ALLOCATION_LIMIT)
         return fail(fmt::format("Image of {}x{} pixels needs {} bytes, more than the {} byte decode limit", width,
                                 height, needed, DECODE_ALLOCATION_LIMIT));

@@ -122,6 +122,8 @@ TEST(AllocationLimit, CountsEveryByteOfTheFinalBuffer) {
     EXPECT_FALSE(check_allocation(8192, 8192, PixelLayout::Rgb32F));   // 4 bytes per sample
     EXPECT_FALSE(check_allocation(0, 10, PixelLayout::Rgb8));
     EXPECT_FALSE(check_allocation(0xFFFFFFFFull, 0xFFFFFFFFull, PixelLayout::Rgba32F));
+    // 2^30 x 2^30 x 16 bytes is exactly 2^64: it must not wrap to zero.
+    EXPECT_FALSE(check_allocation(1ull << 30, 1ull << 30, PixelLayout::Rgba32F));
 }
 
 TEST(DamagedInput, CorruptPngCrcIsReported) {
