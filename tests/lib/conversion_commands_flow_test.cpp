@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
 #include "capturing_app.hpp"
+#include "common/log.hpp"
 #include "converter/commands/test_images.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "lib/command_table_runtime.hpp"
@@ -260,9 +262,19 @@ TEST_F(ConversionFlow, CancelSkipsTheFilesNotYetStarted) {
 
 TEST_F(ConversionFlow, FailedProgressEmitSilencesTheRestOfTheRun) {
     app->fail_emits = true;
+    std::mutex log_mutex;
+    std::vector<std::string> records;
+    log::set_sink([&](log::Level level, std::string_view target, std::string_view message) {
+        std::lock_guard lock(log_mutex);
+        if (level == log::Level::Debug && target == "quorvex_lib::converter::commands")
+            records.emplace_back(message);
+    });
     std::vector<std::string> inputs;
     for (int i = 0; i < 24; ++i) inputs.push_back(png("in" + std::to_string(i) + ".png", 16, i + 1));
     const auto answer = call(*table, "convert_batch", batch_request(inputs));
+    log::set_sink({});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].starts_with("conversion-progress emit failed (silencing further emits): ")) << records[0];
     ASSERT_TRUE(answer.ok);
     EXPECT_EQ(answer.json()["successful"].size(), inputs.size());
     // Files finishing together may each try once before the first failure
