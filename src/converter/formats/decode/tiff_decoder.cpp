@@ -101,7 +101,8 @@ std::optional<PixelLayout> direct_layout(const TiffShape& s) {
     if (s.photometric != PHOTOMETRIC_MINISBLACK && s.photometric != PHOTOMETRIC_MINISWHITE &&
         s.photometric != PHOTOMETRIC_RGB)
         return std::nullopt;
-    if (s.samples < s.colour_channels + (s.alpha ? 1u : 0u)) return std::nullopt;
+    // Files with many extra samples are rare; libtiff's reader handles them.
+    if (s.samples < s.colour_channels + (s.alpha ? 1u : 0u) || s.samples > 8) return std::nullopt;
     const bool grey = s.colour_channels == 1;
     const bool integer = s.format == SAMPLEFORMAT_UINT || s.format == SAMPLEFORMAT_VOID;
     if (integer && s.bits == 8)
@@ -167,6 +168,8 @@ Status read_strips(const DirectReader& r, TiffSource& source) {
     TIFFGetFieldDefaulted(r.tif, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
     if (rows_per_strip == 0 || rows_per_strip > r.shape.height) rows_per_strip = r.shape.height;
     const std::size_t in_row = std::size_t{r.shape.width} * r.shape.samples * r.bytes_per_sample;
+    // At most 8 samples of 4 bytes per pixel and a checked output size: no overflow here.
+    if (in_row * rows_per_strip > DECODE_ALLOCATION_LIMIT) return fail("TIFF: strip too large");
     std::vector<std::uint8_t> strip;
     if (!r.plain_copy) strip.resize(in_row * rows_per_strip);
     for (std::uint32_t y = 0; y < r.shape.height; y += rows_per_strip) {
@@ -192,7 +195,7 @@ Status read_tiles(const DirectReader& r, TiffSource& source) {
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_size));
     const std::size_t pixel_in = std::size_t{r.shape.samples} * r.bytes_per_sample;
     const std::size_t tile_row = std::size_t{tile_w} * pixel_in;
-    if (tile_row * tile_h > tile.size()) return fail("TIFF: invalid tile size");
+    if (tile_row > tile.size() / tile_h) return fail("TIFF: invalid tile size");
     for (std::uint32_t ty = 0; ty < r.shape.height; ty += tile_h) {
         for (std::uint32_t tx = 0; tx < r.shape.width; tx += tile_w) {
             if (TIFFReadTile(r.tif, tile.data(), tx, ty, 0, 0) < 0)
