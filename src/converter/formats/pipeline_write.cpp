@@ -35,12 +35,24 @@ Status write_all(int fd, std::span<const std::uint8_t> bytes) {
     return {};
 }
 
+// A link as target is written through, as a plain write would: the rename
+// then replaces the file it points to, not the link.
+std::filesystem::path resolve_links(const std::filesystem::path& target) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(target, ec)) return target;
+    const auto resolved = std::filesystem::weakly_canonical(target, ec);
+    return ec ? target : resolved;
+}
+
 }  // namespace
 
-Status write_file_atomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes) {
+Status write_file_atomically(const std::filesystem::path& requested, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path target = resolve_links(requested);
     const std::filesystem::path temporary = temporary_beside(target);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno_text(errno));
+    // A replaced file keeps its permissions.
+    if (struct stat existing{}; ::stat(target.c_str(), &existing) == 0) (void)::fchmod(fd, existing.st_mode & 07777);
     Status written = write_all(fd, bytes);
     if (::close(fd) != 0 && written) written = fail(errno_text(errno));
     if (written && ::rename(temporary.c_str(), target.c_str()) != 0) written = fail(errno_text(errno));

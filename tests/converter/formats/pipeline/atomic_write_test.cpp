@@ -59,6 +59,18 @@ TEST_F(AtomicWrite, FailurePartWayKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(entries(), 1u);
 }
 
+TEST_F(AtomicWrite, WritesThroughALinkAndKeepsPermissions) {
+    const auto real = dir_ / "real.bin";
+    std::ofstream(real) << "old";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, dir_ / "link.bin");
+    ASSERT_TRUE(write_file_atomically(dir_ / "link.bin", std::vector<std::uint8_t>{'n', 'e', 'w'}).has_value());
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.bin"));
+    EXPECT_EQ(read_text(real), "new");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(), 2u);
+}
+
 TEST_F(AtomicWrite, MissingFolderIsAnError) {
     EXPECT_FALSE(write_file_atomically(dir_ / "no" / "out.bin", std::vector<std::uint8_t>{1}).has_value());
     EXPECT_EQ(entries(), 0u);
