@@ -2,6 +2,7 @@
 // every problem becomes one log record and the conversion goes on.
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -37,12 +38,37 @@ bool valid_utf8(const std::string& s) {
     return true;
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path) {
+// Up to `limit` bytes from the start of the file (all of it by default).
+Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
+                                            std::size_t limit = static_cast<std::size_t>(-1)) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("Can't open " + path.string());
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes;
+    std::array<char, 65536> buffer{};
+    while (bytes.size() < limit && in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(std::min(buffer.size(), limit - bytes.size())));
+        bytes.insert(bytes.end(), buffer.data(), buffer.data() + in.gcount());
+    }
     if (in.bad()) return fail("Can't read " + path.string());
     return bytes;
+}
+
+// JPEG metadata sits ahead of the scan: a prefix of the file usually holds it
+// all, so a large photo is not read whole just to find its EXIF block.
+constexpr std::size_t JPEG_HEADER_PREFIX = 1u << 20;
+
+Result<std::vector<std::uint8_t>> read_jpeg_exif(const std::filesystem::path& source) {
+    const auto prefix = read_file(source, JPEG_HEADER_PREFIX);
+    if (!prefix) return std::unexpected(prefix.error());
+    auto found = exif::find_in_jpeg(*prefix);
+    // Only a header cut off by the prefix needs the rest of the file; "no
+    // EXIF" and a damaged block are answers from a complete header.
+    const bool complete = found || found.error().joined() == exif::NO_EXIF ||
+                          found.error().joined().starts_with("Invalid EXIF data");
+    if (complete || prefix->size() < JPEG_HEADER_PREFIX) return found;
+    const auto whole = read_file(source);
+    if (!whole) return std::unexpected(whole.error());
+    return exif::find_in_jpeg(*whole);
 }
 
 bool file_exists(const std::filesystem::path& path) {
@@ -93,7 +119,8 @@ Result<std::vector<std::uint8_t>> read_exif_block(const std::filesystem::path& s
     if (!file_exists(source)) return fail("Can't read Metadata - File does not exist!");
     const auto container = exif_container_of(source);
     if (!container) return std::unexpected(container.error());
-    const auto bytes = read_whole_file(source);
+    if (*container == ExifContainer::Jpeg) return read_jpeg_exif(source);
+    const auto bytes = read_file(source);
     if (!bytes) return std::unexpected(bytes.error());
     switch (*container) {
         case ExifContainer::Jpeg: return exif::find_in_jpeg(*bytes);
@@ -137,7 +164,7 @@ void preserve_exif(const std::filesystem::path& source, const std::filesystem::p
         log_write_failure(output, container.error());
         return;
     }
-    const auto file = read_whole_file(output);
+    const auto file = read_file(output);
     if (!file) {
         log_write_failure(output, file.error());
         return;

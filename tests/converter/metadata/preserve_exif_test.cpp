@@ -113,6 +113,23 @@ TEST_F(PreserveExif, JpegToPngWritesARawProfileThatReadsBack) {
     EXPECT_NE(run("identify '" + out.string() + "' 2>&1").find("PNG 12x9"), std::string::npos);
 }
 
+TEST_F(PreserveExif, FindsExifBehindMoreThanAMegabyteOfOtherSegments) {
+    std::ifstream in(CAMERA_JPEG, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> padding;
+    for (int i = 0; i < 20; ++i) {  // twenty 60000-byte APP2 segments
+        padding.insert(padding.end(), {0xFF, 0xE2, 0xEA, 0x62});
+        padding.resize(padding.size() + 60000, 0x55);  // length 60002 counts itself
+    }
+    bytes.insert(bytes.begin() + 2, padding.begin(), padding.end());
+    const auto big = dir_ / "big.jpg";
+    std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+    const auto expected = read_exif_block(CAMERA_JPEG);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(read_exif_block(big), expected);
+}
+
 TEST_F(PreserveExif, InMemoryFormMatchesTheFileForm) {
     const auto on_disk = encoded_file("disk.jpg", OutputFormat::Jpg);
     std::ifstream in(on_disk, std::ios::binary);
