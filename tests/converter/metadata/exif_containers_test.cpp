@@ -149,5 +149,35 @@ TEST(WebpContainer, ReadsAnAnnouncedExifChunkOnly) {
     EXPECT_FALSE(find_in_webp(cut).has_value());
 }
 
+TEST(Containers, EveryTruncationAndByteFlipIsHandled) {
+    // Run under the sanitizers: any read out of bounds fails the test.
+    const auto jpeg = put_in_jpeg(encoded(records::OutputFormat::Jpg), TIFF).value();
+    const auto png = put_in_png(encoded(records::OutputFormat::Png), TIFF).value();
+    const auto webp = riff({{"VP8X", Bytes{0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, {"EXIF", TIFF}});
+    for (const auto* file : {&jpeg, &png, &webp}) {
+        for (std::size_t n = 0; n <= file->size(); ++n) {
+            const std::span<const std::uint8_t> cut(file->data(), n);
+            (void)find_in_jpeg(cut);
+            (void)find_in_png(cut);
+            (void)find_in_webp(cut);
+            (void)put_in_jpeg(cut, TIFF);
+            (void)put_in_png(cut, TIFF);
+        }
+        std::uint32_t seed = 12345;
+        for (int round = 0; round < 300; ++round) {
+            Bytes flipped = *file;
+            for (int k = 0; k < 3; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                flipped[seed % flipped.size()] ^= static_cast<std::uint8_t>(seed >> 24 | 1);
+            }
+            (void)find_in_jpeg(flipped);
+            (void)find_in_png(flipped);
+            (void)find_in_webp(flipped);
+            (void)put_in_jpeg(flipped, TIFF);
+            (void)put_in_png(flipped, TIFF);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvex::converter::exif

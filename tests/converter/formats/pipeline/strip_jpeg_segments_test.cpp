@@ -49,5 +49,16 @@ TEST(StripJpegSegments, WalksTheMarkersAsSpecified) {
     for (const auto& c : cases) EXPECT_EQ(strip_jpeg_segments(c.input), c.expected) << c.name;
 }
 
+TEST(StripJpegSegments, EveryPrefixOfARealFileIsSafe) {
+    // Sanitizers catch any read past the end; the output never grows.
+    const B file{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x06, 'J', 'F', 'I', 'F', 0xFF, 0xE1, 0x00, 0x08, 'E', 'x',
+                 'i', 'f', 0x00, 0x00, 0xFF, 0xFE, 0x00, 0x03, 'c', 0xFF, 0xDB, 0x00, 0x03, 0x01, 0xFF, 0xDA,
+                 0x00, 0x02, 0x11, 0x22, 0xFF, 0xD9};
+    for (std::size_t n = 0; n <= file.size(); ++n) {
+        const auto out = strip_jpeg_segments(std::span<const std::uint8_t>(file.data(), n));
+        EXPECT_LE(out.size(), n);
+    }
+}
+
 }  // namespace
 }  // namespace quorvex::converter
