@@ -1,6 +1,11 @@
 if(QUORVEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # GCC's flow analysis reports false "maybe uninitialized" warnings inside
+  # libstdc++ (std::regex, std::function) once the sanitizers are on.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 if(QUORVEX_FUZZ)
   # Everything is instrumented for coverage; the fuzz targets add -fsanitize=fuzzer at link.
