@@ -31,12 +31,13 @@ measure() {  # measure <label> <out-dir> <command...>
   rm -rf "$out" && mkdir -p "$out"
   /usr/bin/time -v -o "$work/time.txt" bash -c "$*" >"$work/stdout.txt" 2>"$work/stderr.txt" || {
     echo "$label failed:"; cat "$work/stderr.txt"; return 1; }
-  local wall rss files bytes
+  local wall cpu rss files bytes
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+  cpu=$(awk -F': ' '/Percent of CPU/ {print $2}' "$work/time.txt")
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2/1024}' "$work/time.txt")
   files=$(find "$out" -type f | wc -l)
   bytes=$(find "$out" -type f -printf '%s\n' | awk '{s+=$1} END {printf "%.2f", s/1048576}')
-  printf '%-8s %-8s %10s %10s MiB %4s files %10s MiB\n' "$mode" "$label" "$wall" "$rss" "$files" "$bytes"
+  printf '%-6s %-8s %9s %6s %8s MiB %4s files %8s MiB\n' "$mode" "$label" "$wall" "$cpu" "$rss" "$files" "$bytes"
 }
 
 quorvex_batch() {  # quorvex_batch <mode> <out-dir>
@@ -68,7 +69,7 @@ vips_batch() {  # vips_batch <mode> <out-dir>
 export -f quorvex_batch vips_batch
 export NODE_PATH=$SHARP_DIR/node_modules
 echo "${#photos[@]} photos, $(nproc) cores"
-printf '%-8s %-8s %10s %14s %10s %14s\n' mode tool wall peak-rss outputs output-size
+printf '%-6s %-8s %9s %6s %12s %10s %12s\n' mode tool wall cpu peak-rss outputs output-size
 for mode in webp avif; do
   measure quorvex "$work/q-$mode" quorvex_batch "$mode" "$work/q-$mode"
   grep -q '"ok"' "$work/stdout.txt" || { echo "quorvex batch failed: $(tail -c 400 "$work/stdout.txt")"; exit 1; }
