@@ -69,7 +69,7 @@ Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::u
         const std::size_t needed = y * stride_bytes + row_length;
         if (needed > data_length)
             return fail(fmt::format("HEIC plane data shorter than expected ({} bytes, need {})", data_length, needed));
-        std::memcpy(buffer.data() + y * row_length, plane + y * stride_bytes, row_length);
+        if (row_length > 0) std::memcpy(buffer.data() + y * row_length, plane + y * stride_bytes, row_length);
     }
     if (buffer.size() < out.sample_count())
         return fail(alpha ? "HEIC RGBA buffer size mismatch" : "HEIC RGB buffer size mismatch");
