@@ -18,7 +18,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick libavif-bin libheif-examples webp libjpeg-turbo-progs exiv2 libimage-exiftool-perl
   xvfb xauth webkit2gtk-driver chromium
-  x11-utils
+  x11-utils xdotool
   # page fonts (converted to TrueType at build time)
   fonts-comic-neue python3-fonttools
 )

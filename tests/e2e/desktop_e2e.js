@@ -34,16 +34,18 @@ check("unknown command", (await rejection({ kind: "invoke", cmd: "convert_images
 check("service outside the permission list",
       (await rejection({ kind: "fs.writeFile", path: "/tmp/x" })) === "Command fs.writeFile not allowed by ACL", null);
 
-// Events from native code reach the page's bridge.
+// Events from native code reach the page's bridge (recorded on their way).
 const events = [];
 const bridge = window.__QUORVEX_BRIDGE__;
 window.__QUORVEX_BRIDGE__ = { receive: (name, payload) => { events.push([name, payload]); bridge && bridge.receive(name, payload); } };
 const home = HOME;
+const waitFor = async (name, seconds) => {
+  for (let i = 0; i < seconds * 10 && !events.some(([n]) => n === name); i++) await new Promise((r) => setTimeout(r, 100));
+  return events.find(([n]) => n === name);
+};
 const batch = JSON.parse(await post({ kind: "invoke", cmd: "convert_batch",
   args: { request: { inputPaths: [], outputDir: home + "/out", options: {} } } }));
-for (let i = 0; i < 50 && events.length === 0; i++) await new Promise((r) => setTimeout(r, 100));
-check("event delivered", events.some(([name]) => name === "conversion-complete"), { events, batch });
-window.__QUORVEX_BRIDGE__ = bridge;
+check("event delivered", await waitFor("conversion-complete", 5), { events, batch });
 
 // The security policy: injected inline script does not run, the styled nonce is fresh.
 window.__injected = false;
@@ -63,5 +65,20 @@ check("folder listing", listing.some((e) => e.name === "red.png" && e.isFile && 
 check("folder listing outside refused", (await rejection({ kind: "fs.readDir", path: home + "/../outside" })) !== null, null);
 check("opener refuses local paths", /^Not allowed to open url/.test(await rejection({ kind: "opener.openUrl", url: "file:///etc/passwd" })), null);
 check("no new windows", window.open("https://example.invalid/") === null, null);
+
+// The runner drags $HOME/Pictures/red.png from another window onto this one:
+// the page hears of it with the real path, and the web view stays on the page.
+const drop = await waitFor("drag-drop", 45);
+check("drop delivered with its path", drop && drop[1].paths.length === 1 && drop[1].paths[0] === initial &&
+      typeof drop[1].position.x === "number", events.filter(([n]) => n.startsWith("drag")));
+const enter = events.find(([n]) => n === "drag-enter");
+// The enter and over events depend on how many pointer moves a busy machine
+// lets through (a drop may follow the enter before its data is there, leaving
+// its path list empty); they must never be wrong or come after the drop.
+check("drag-enter before the drop", !enter || (events.indexOf(enter) < events.indexOf(drop) &&
+      (enter[1].paths.length === 0 || enter[1].paths[0] === initial)), enter);
+check("drag-over with a position", events.every(([n, p]) => n !== "drag-over" || typeof p.position.y === "number"), null);
+check("still on the page", location.href.startsWith("quorvex://localhost/"), location.href);
+window.__QUORVEX_BRIDGE__ = bridge;
 
 return { ok: failures.length === 0, failures };

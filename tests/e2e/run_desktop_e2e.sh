@@ -2,10 +2,13 @@
 # End-to-end run of the desktop program under Xvfb: it starts, logs its
 # start-up line, shows the embedded page, answers a call from the page
 # (driven by desktop_e2e.js), and leaves a screenshot in the artefacts folder.
-#   run_desktop_e2e.sh <quorvex binary> <artefacts folder>
+# A file is dragged onto the window from a helper window (e2e_drag_source)
+# with synthetic mouse input (xdotool).
+#   run_desktop_e2e.sh <quorvex binary> <drag source binary> <artefacts folder>
 set -euo pipefail
 bin=$(realpath "$1")
-artefacts=$(realpath -m "$2")
+drag_source=$(realpath "$2")
+artefacts=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$artefacts"
 
@@ -21,24 +24,38 @@ echo "$png" | base64 -d > "$work/outside/secret.png"
 ln -s "$work/outside/secret.png" "$HOME/link.png"
 
 { printf 'const HOME = "%s";\n' "$HOME"; cat "$here/desktop_e2e.js"; } > "$work/e2e.js"
-export QUORVEX_E2E_SCRIPT=$work/e2e.js QUORVEX_E2E_CLOSE_DELAY_MS=3000
+export QUORVEX_E2E_SCRIPT=$work/e2e.js QUORVEX_E2E_CLOSE_DELAY_MS=8000
 out=$artefacts/stdout.txt err=$artefacts/stderr.txt shot=$artefacts/desktop.png geometry=$artefacts/window.txt
 rm -f "$out" "$err" "$shot" "$geometry"
 
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   "$0" "$HOME/Pictures/red.png" >"$1" 2>"$2" &
   pid=$!
-  for _ in $(seq 600); do
-    grep -q "e2e result\|e2e script" "$1" && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
+  "$5" "$HOME/Pictures/red.png" 2>/dev/null &
+  source=$!
+  started() { grep -q "e2e script started" "$1"; }
+  finished() { grep -q "e2e result\|e2e script failed" "$1"; }
+  for _ in $(seq 600); do started "$1" && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  sleep 1
+  # Drag the file from the helper window onto the page; again if a loaded
+  # machine lost it on the way.
+  for _ in 1 2 3; do
+    xdotool mousemove 40 40 sleep 0.3 mousedown 1 sleep 0.3 mousemove 50 50 sleep 0.3 mousemove 70 70 sleep 0.3 \
+      mousemove 300 300 sleep 0.5 mousemove 600 450 sleep 0.5 mousemove 700 500 sleep 0.5 mousemove 710 505 \
+      sleep 0.5 mouseup 1
+    for _ in $(seq 100); do finished "$1" && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    finished "$1" && break
   done
+  for _ in $(seq 600); do finished "$1" && break; kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  id=$(xwininfo -root -tree | grep -m1 -E "^ *0x[0-9a-f]+ \"Quorvex\":" | awk "{ print \$1 }")
+  if [[ -n $id ]]; then xwininfo -id "$id" >"$4"; xprop -id "$id" WM_NORMAL_HINTS >>"$4"; fi
   sleep 1
   import -window root "$3" || true
-  id=$(xwininfo -root -tree | awk "/\"Quorvex\"/ { print \$1; exit }")
-  if [[ -n $id ]]; then xwininfo -id "$id" >"$4"; xprop -id "$id" WM_NORMAL_HINTS >>"$4"; fi
   wait $pid
-' "$bin" "$out" "$err" "$shot" "$geometry" && status=0 || status=$?
+  status=$?
+  kill $source 2>/dev/null
+  exit $status
+' "$bin" "$out" "$err" "$shot" "$geometry" "$drag_source" && status=0 || status=$?
 
 fail() { echo "FAIL: $*"; echo "--- stdout"; cat "$out"; echo "--- stderr"; tail -30 "$err"; exit 1; }
 [[ $status -eq 0 ]] || fail "exit status $status"

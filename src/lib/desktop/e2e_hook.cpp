@@ -43,6 +43,7 @@ void run_e2e_script(const std::shared_ptr<window::WebWindow>& window) {
         close_later(window);
         return;
     }
+    log::info(kTarget, "e2e script started");
     window->call_async_function(body.str(), [weak = std::weak_ptr(window)](Result<std::string> result) {
         if (result) log::info(kTarget, "e2e result: {}", *result);
         else log::warn(kTarget, "e2e script failed: {}", result.error().outermost());

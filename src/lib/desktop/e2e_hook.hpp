@@ -1,7 +1,8 @@
 #pragma once
 // Automation for the end-to-end test, enabled only by the environment:
 // QUORVEX_E2E_SCRIPT names a file holding the body of an async function that
-// runs in the page once it has loaded; its value is logged as
+// runs in the page once it has loaded ("e2e script started" is logged as it
+// starts); its value is logged as
 // "e2e result: <json>" (target quorvex_lib::e2e), then the window closes
 // after QUORVEX_E2E_CLOSE_DELAY_MS milliseconds (default 0).
 

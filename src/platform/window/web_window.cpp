@@ -242,15 +242,17 @@ void on_drag_data_received(GtkWidget*, GdkDragContext* drag, gint, gint, GtkSele
         paths = local_paths_from_uri_list(std::string_view(reinterpret_cast<const char*>(raw), std::size_t(length)));
     }
     nlohmann::json position = {{"x", impl->drag_x}, {"y", impl->drag_y}};
+    // A quick drop can come before the data asked for on entering: the page
+    // still hears of the enter first.
+    if (impl->drag_wants_enter) {
+        impl->drag_wants_enter = false;
+        impl->owner->emit("drag-enter", nlohmann::json{{"paths", paths}, {"position", position}}.dump());
+    }
     if (impl->drag_wants_drop) {
         impl->drag_wants_drop = false;
         impl->drag_inside = false;
-        impl->drag_wants_enter = false;
         impl->owner->emit("drag-drop", nlohmann::json{{"paths", paths}, {"position", position}}.dump());
         gtk_drag_finish(drag, !paths.empty(), FALSE, time);
-    } else if (impl->drag_wants_enter) {
-        impl->drag_wants_enter = false;
-        impl->owner->emit("drag-enter", nlohmann::json{{"paths", paths}, {"position", position}}.dump());
     }
 }
 
