@@ -9,7 +9,7 @@ FUZZDIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps ui-deps build run test test-asan bench fuzz clean
+.PHONY: all deps ui-deps build run test test-asan bench fuzz install-desktop clean
 
 all: build
 
@@ -25,6 +25,11 @@ build: deps ui-deps
 
 run: build
 	./$(BUILD)/quorvex
+
+# Desktop entry and icon for the current user (or PREFIX=/usr/local as root).
+PREFIX ?= $(HOME)/.local
+install-desktop: build
+	bash packaging/install-desktop.sh $(BUILD)/quorvex $(PREFIX)
 
 # Every test (engine, commands, console and desktop programs, page) runs under
 # AddressSanitizer and UndefinedBehaviorSanitizer through ctest.
