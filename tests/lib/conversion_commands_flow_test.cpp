@@ -195,8 +195,8 @@ TEST_F(ConversionFlow, BatchWithOneBrokenFileReportsEveryFile) {
     const auto complete = app->events_named("conversion-complete");
     ASSERT_EQ(complete.size(), 1u);
     EXPECT_EQ(complete[0].payload, "{\"Ok\":" + answer.body + "}");
-    // The last record stays until the next conversion begins.
-    EXPECT_EQ(call(*table, "get_conversion_progress").json()["currentIndex"], 3);
+    // The last stored record (of whichever file stored last) stays until the next conversion begins.
+    EXPECT_EQ(call(*table, "get_conversion_progress").json()["totalFiles"], 3);
     EXPECT_EQ(call(*table, "get_session_stats").json()[1], 2);
     EXPECT_TRUE(call(*table, "convert_image", convert_args(inputs[0], (dir / "x.webp").string())).ok);
     EXPECT_EQ(call(*table, "get_conversion_progress").body, "null");
@@ -281,7 +281,7 @@ TEST_F(ConversionFlow, FailedProgressEmitSilencesTheRestOfTheRun) {
     // is seen; after that only the complete event is tried.
     EXPECT_GE(app->emit_attempts(), 2);
     EXPECT_LE(app->emit_attempts(), static_cast<int>(std::thread::hardware_concurrency()) + 2);
-    EXPECT_EQ(call(*table, "get_conversion_progress").json()["currentIndex"], inputs.size());
+    EXPECT_EQ(call(*table, "get_conversion_progress").json()["totalFiles"], inputs.size());  // still stored
 }
 
 TEST_F(ConversionFlow, MultisizeWritesEachSize) {
