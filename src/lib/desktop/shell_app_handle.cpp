@@ -1,6 +1,6 @@
 #include "lib/desktop/shell_app_handle.hpp"
 
-#include "platform/window/system_opener.hpp"
+#include "platform/opener/open_with_default_handler.hpp"
 
 namespace quorvex::desktop {
 
@@ -19,7 +19,7 @@ bool ShellAppHandle::emit(std::string_view event, std::string payload_json) {
 }
 
 Status ShellAppHandle::open_local_path(const std::string& path) {
-    return window::open_path_with_default_handler(path);
+    return platform::open_with_default_handler(path);
 }
 
 }  // namespace quorvex::desktop

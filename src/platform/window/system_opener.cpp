@@ -14,13 +14,4 @@ Status open_uri_with_default_handler(const std::string& uri) {
     return {};
 }
 
-Status open_path_with_default_handler(const std::string& path) {
-    GFile* file = g_file_new_for_path(path.c_str());
-    gchar* uri = g_file_get_uri(file);
-    g_object_unref(file);
-    std::string text = uri;
-    g_free(uri);
-    return open_uri_with_default_handler(text);
-}
-
 }  // namespace quorvex::window

@@ -1,5 +1,6 @@
 #pragma once
-// Opens addresses and local paths with the desktop's default handler.
+// Opens web addresses with the desktop's default handler (local paths go
+// through platform/opener).
 
 #include <string>
 
@@ -9,7 +10,5 @@ namespace quorvex::window {
 
 // Opens a URI (https:, mailto:, file:, ...) with its default application.
 Status open_uri_with_default_handler(const std::string& uri);
-// Opens a local file or folder with its default application.
-Status open_path_with_default_handler(const std::string& path);
 
 }  // namespace quorvex::window
