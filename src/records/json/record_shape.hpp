@@ -12,6 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/json/read_error.hpp"
+#include "records/json/read_messages.hpp"
+
 namespace quorvex::records::json_detail {
 
 enum class WhenMissing : std::uint8_t {
@@ -35,6 +38,27 @@ struct RecordShape {
 inline std::size_t field_index(const RecordShape& shape, std::string_view key) {
     std::size_t i = 0;
     while (i < shape.fields.size() && shape.fields[i].key != key) ++i;
+    return i;
+}
+
+// Which missing keys of an object fail the read, in declaration order;
+// `seen` has bit i set for each field i that was given.
+inline bool resolve_missing(const RecordShape& shape, std::uint32_t seen, ReadError& error) {
+    for (std::size_t i = 0; i < shape.fields.size(); ++i) {
+        if ((seen >> i & 1u) == 0 && shape.fields[i].missing == WhenMissing::Required) {
+            return error.fail(missing_field(shape.fields[i].key));
+        }
+    }
+    return true;
+}
+
+// The key naming the variant of an internally tagged value.
+inline constexpr std::string_view kTagKey = "type";
+
+// The index of `name` among variant names, or names.size().
+inline std::size_t name_index(std::span<const std::string_view> names, std::string_view name) {
+    std::size_t i = 0;
+    while (i < names.size() && names[i] != name) ++i;
     return i;
 }
 

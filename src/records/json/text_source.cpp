@@ -9,17 +9,6 @@
 #include "records/json/text_source.hpp"
 
 namespace quorvex::records::json_detail {
-namespace {
-
-inline constexpr std::string_view kTagKey = "type";
-
-std::size_t name_index(std::span<const std::string_view> names, std::string_view name) {
-    std::size_t i = 0;
-    while (i < names.size() && names[i] != name) ++i;
-    return i;
-}
-
-}  // namespace
 
 bool TextSource::finish() {
     if (skip_whitespace() >= 0) return peek_syntax_error(kTrailingCharacters);
@@ -64,21 +53,26 @@ bool TextSource::end_map() {
     return peek_syntax_error(c < 0 ? kEofWhileParsingObject : kTrailingCharacters);
 }
 
+bool TextSource::pass_separator(bool& first, int& c, std::string_view missing_comma,
+                                std::string_view eof) {
+    if (c == ',' && !first) {
+        eat();
+        c = skip_whitespace();
+        return true;
+    }
+    if (c < 0) return peek_syntax_error(eof);
+    if (!first) return peek_syntax_error(missing_comma);
+    first = false;
+    return true;
+}
+
 bool TextSource::next_element(bool& first, bool& present) {
     int c = skip_whitespace();
     if (c == ']') {
         present = false;
         return true;
     }
-    if (c == ',' && !first) {
-        eat();
-        c = skip_whitespace();
-    } else if (c >= 0) {
-        if (!first) return peek_syntax_error(kExpectedListCommaOrEnd);
-        first = false;
-    } else {
-        return peek_syntax_error(kEofWhileParsingList);
-    }
+    if (!pass_separator(first, c, kExpectedListCommaOrEnd, kEofWhileParsingList)) return false;
     if (c == ']') return peek_syntax_error(kTrailingComma);
     if (c < 0) return peek_syntax_error(kEofWhileParsingValue);
     present = true;
@@ -91,15 +85,7 @@ bool TextSource::next_key(bool& first, bool& present, std::string& key) {
         present = false;
         return true;
     }
-    if (c == ',' && !first) {
-        eat();
-        c = skip_whitespace();
-    } else if (c >= 0) {
-        if (!first) return peek_syntax_error(kExpectedObjectCommaOrEnd);
-        first = false;
-    } else {
-        return peek_syntax_error(kEofWhileParsingObject);
-    }
+    if (!pass_separator(first, c, kExpectedObjectCommaOrEnd, kEofWhileParsingObject)) return false;
     if (c == '"') {
         eat();
         if (!parse_str(key)) return false;
@@ -187,12 +173,7 @@ bool TextSource::visit_struct_map(const RecordShape& shape, FieldReader on_field
         if (!parse_object_colon() || !on_field(index, *this)) return false;
         seen |= 1u << index;
     }
-    for (std::size_t i = 0; i < shape.fields.size(); ++i) {
-        if ((seen >> i & 1u) == 0 && shape.fields[i].missing == WhenMissing::Required) {
-            return error_.fail(missing_field(shape.fields[i].key));
-        }
-    }
-    return true;
+    return resolve_missing(shape, seen, error_);
 }
 
 bool TextSource::visit_struct_seq(const RecordShape& shape, FieldReader on_field) {

@@ -3,27 +3,6 @@
 #include <cstdint>
 
 namespace quorvex::records::json_detail {
-namespace {
-
-inline constexpr std::string_view kTagKey = "type";
-
-std::size_t name_index(std::span<const std::string_view> names, std::string_view name) {
-    std::size_t i = 0;
-    while (i < names.size() && names[i] != name) ++i;
-    return i;
-}
-
-// Which missing keys of an object fail the read, in declaration order.
-bool resolve_missing(const RecordShape& shape, std::uint32_t seen, ReadError& error) {
-    for (std::size_t i = 0; i < shape.fields.size(); ++i) {
-        if ((seen >> i & 1u) == 0 && shape.fields[i].missing == WhenMissing::Required) {
-            return error.fail(missing_field(shape.fields[i].key));
-        }
-    }
-    return true;
-}
-
-}  // namespace
 
 Number number_of(const nlohmann::json& value) {
     Number n;
