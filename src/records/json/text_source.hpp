@@ -100,6 +100,9 @@ private:
     bool parse_object_colon();
     bool end_seq();
     bool end_map();
+    // Steps over the comma before an entry (none before the first); `c` is
+    // the byte ahead, updated past the comma.
+    bool pass_separator(bool& first, int& c, std::string_view missing_comma, std::string_view eof);
     // Before each element: whether one follows (false at "]").
     bool next_element(bool& first, bool& present);
     // Before each key: whether one follows (false at "}"); reads the key.
