@@ -32,6 +32,14 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, std::uint32_t& cp) 
     return length;
 }
 
+std::string found_but_expected(std::string_view lead, std::string_view found, std::string_view expected) {
+    std::string out(lead);
+    out += found;
+    out += ", expected ";
+    out += expected;
+    return out;
+}
+
 }  // namespace
 
 std::string found_bool(bool value) { return value ? "boolean `true`" : "boolean `false`"; }
@@ -85,19 +93,11 @@ std::string found_string(std::string_view value) {
 }
 
 std::string invalid_type(std::string_view found, std::string_view expected) {
-    std::string out = "invalid type: ";
-    out += found;
-    out += ", expected ";
-    out += expected;
-    return out;
+    return found_but_expected("invalid type: ", found, expected);
 }
 
 std::string invalid_value(std::string_view found, std::string_view expected) {
-    std::string out = "invalid value: ";
-    out += found;
-    out += ", expected ";
-    out += expected;
-    return out;
+    return found_but_expected("invalid value: ", found, expected);
 }
 
 std::string invalid_length(std::size_t length, std::string_view expected) {
