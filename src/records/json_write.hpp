@@ -57,4 +57,13 @@ private:
     std::vector<bool> has_members_;  // one entry per open container
 };
 
+// The text that `write(writer)` produces on a fresh writer of the layout.
+template <class Write>
+std::string json_text(Write&& write, JsonWriter::Layout layout = JsonWriter::Layout::Compact) {
+    std::string out;
+    JsonWriter writer(out, layout);
+    write(writer);
+    return out;
+}
+
 }  // namespace quorvex::records

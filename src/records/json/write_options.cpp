@@ -78,10 +78,7 @@ void serialize_options_entry(JsonWriter& writer, std::string_view key, const Con
 }
 
 std::string serialize_options(const ConversionOptions& options) {
-    std::string out;
-    JsonWriter writer(out);
-    write_json(writer, options);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, options); });
 }
 
 }  // namespace quorvex::records

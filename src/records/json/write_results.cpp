@@ -69,24 +69,15 @@ void write_json(JsonWriter& writer, const ConversionProgress& progress) {
 }
 
 std::string serialize_conversion_result(const ConversionResult& result) {
-    std::string out;
-    JsonWriter writer(out);
-    write_json(writer, result);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, result); });
 }
 
 std::string serialize_batch_result(const BatchResult& result) {
-    std::string out;
-    JsonWriter writer(out);
-    write_json(writer, result);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, result); });
 }
 
 std::string serialize_progress(const ConversionProgress& progress) {
-    std::string out;
-    JsonWriter writer(out);
-    write_json(writer, progress);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, progress); });
 }
 
 }  // namespace quorvex::records

@@ -99,31 +99,19 @@ void write_json(JsonWriter& writer, const AppSettings& settings) {
 }
 
 std::string serialize_preset_list(const std::vector<ConversionPreset>& presets) {
-    std::string out;
-    JsonWriter writer(out);
-    write_list(writer, presets);
-    return out;
+    return json_text([&](JsonWriter& w) { write_list(w, presets); });
 }
 
 std::string serialize_macro_list(const std::vector<Macro>& macros) {
-    std::string out;
-    JsonWriter writer(out);
-    write_list(writer, macros);
-    return out;
+    return json_text([&](JsonWriter& w) { write_list(w, macros); });
 }
 
 std::string serialize_settings(const AppSettings& settings) {
-    std::string out;
-    JsonWriter writer(out);
-    write_json(writer, settings);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, settings); });
 }
 
 std::string serialize_settings_pretty(const AppSettings& settings) {
-    std::string out;
-    JsonWriter writer(out, JsonWriter::Layout::Pretty);
-    write_json(writer, settings);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, settings); }, JsonWriter::Layout::Pretty);
 }
 
 }  // namespace quorvex::records
