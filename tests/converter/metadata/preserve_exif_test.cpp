@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -11,6 +9,8 @@
 #include "common/log.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/metadata/exif.hpp"
+#include "support/command_output.hpp"
+#include "support/scratch_dir_test.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -46,33 +46,16 @@ private:
     std::vector<Record> records_;
 };
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out += buffer.data();
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 // One tag's value as exiftool prints it, without the line feed.
 std::string exiftool_tag(const fs::path& file, const std::string& tag) {
-    auto value = run("exiftool -n -s -s -s -" + tag + " '" + file.string() + "' 2>/dev/null");
+    auto value = test::command_output("exiftool -n -s -s -s -" + tag + " '" + file.string() + "' 2>/dev/null");
     while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
     return value;
 }
 
-class PreserveExif : public ::testing::Test {
+class PreserveExif : public test::ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quorvex-exif-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    PreserveExif() : ScratchDirTest("quorvex-exif-") {}
 
     // Writes a fresh encoder output (no EXIF) at `name`.
     fs::path encoded_file(const std::string& name, OutputFormat format) {
@@ -84,8 +67,6 @@ protected:
                                                     static_cast<std::streamsize>(bytes.size()));
         return path;
     }
-
-    fs::path dir_;
 };
 
 const fs::path CAMERA_JPEG = FIXTURES / "exif-camera.jpg";
@@ -98,7 +79,7 @@ TEST_F(PreserveExif, JpegToJpegCarriesTheTags) {
     EXPECT_EQ(exiftool_tag(out, "Model"), "Model 7");
     EXPECT_EQ(exiftool_tag(out, "DateTimeOriginal"), "2021:06:15 10:20:30");
     EXPECT_EQ(exiftool_tag(out, "Orientation"), "6");
-    EXPECT_NE(run("exiv2 -pS '" + out.string() + "'").find("APP1"), std::string::npos);
+    EXPECT_NE(test::command_output("exiv2 -pS '" + out.string() + "'").find("APP1"), std::string::npos);
     EXPECT_TRUE(logs.records().empty());
 }
 
@@ -110,7 +91,7 @@ TEST_F(PreserveExif, JpegToPngWritesARawProfileThatReadsBack) {
     // The PNG is itself a source now, and carries the same block.
     EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
     // The image still decodes.
-    EXPECT_NE(run("identify '" + out.string() + "' 2>&1").find("PNG 12x9"), std::string::npos);
+    EXPECT_NE(test::command_output("identify '" + out.string() + "' 2>&1").find("PNG 12x9"), std::string::npos);
 }
 
 TEST_F(PreserveExif, FindsExifBehindMoreThanAMegabyteOfOtherSegments) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +10,8 @@
 #include "converter/formats/encode/jpeg_segments.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "converter/metadata/exif.hpp"
+#include "support/command_output.hpp"
+#include "support/scratch_dir_test.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -26,16 +26,6 @@ const fs::path CAMERA_JPEG = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/enco
 std::vector<std::uint8_t> read_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 512> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) out += buffer.data();
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 // Column x holds red = x % 256 and green = x / 256, so a crop's left edge can
@@ -72,17 +62,9 @@ std::optional<test::Decoded> decode_file(OutputFormat format, const fs::path& pa
     return std::nullopt;
 }
 
-class ConvertDecoded : public ::testing::Test {
+class ConvertDecoded : public test::ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quorvex-pipeline-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    ConvertDecoded() : ScratchDirTest("quorvex-pipeline-") {}
 };
 
 TEST_F(ConvertDecoded, EveryFormatIsWrittenAtThePlannedSize) {
@@ -224,10 +206,10 @@ TEST_F(ConvertDecoded, MetadataKeptOrStripped) {
             // newSize is what the encoder produced; the EXIF block comes on top.
             EXPECT_GT(on_disk, result->newSize);
             EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
-            EXPECT_EQ(run("exiftool -s -s -s -Make '" + out.string() + "'"), "QuorvexTestCam\n");
+            EXPECT_EQ(test::command_output("exiftool -s -s -s -Make '" + out.string() + "'"), "QuorvexTestCam\n");
         } else {
             EXPECT_EQ(on_disk, result->newSize);
-            EXPECT_EQ(run("exiftool -s -s -s -Make '" + out.string() + "'"), "");
+            EXPECT_EQ(test::command_output("exiftool -s -s -s -Make '" + out.string() + "'"), "");
         }
     }
 }
@@ -250,7 +232,7 @@ TEST(DecodeAndConvert, JpegWithExifToJpegAndPng) {
         EXPECT_EQ(result->originalSize, fs::file_size(CAMERA_JPEG));
         EXPECT_EQ(result->width, 16u);
         EXPECT_EQ(result->height, 12u);
-        EXPECT_EQ(run("exiftool -s -s -s -Model '" + out.string() + "'"), "Model 7\n");
+        EXPECT_EQ(test::command_output("exiftool -s -s -s -Model '" + out.string() + "'"), "Model 7\n");
     }
     fs::remove_all(dir);
 }
