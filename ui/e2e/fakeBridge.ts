@@ -1,5 +1,7 @@
 // The fake native side injected into the page before its script runs.
 
+import { DEFAULT_OPTIONS } from "../src/stores/defaults";
+
 export interface FakeConfig {
   /** Answers by command name; missing commands reject like the shell does. */
   commands?: Record<string, unknown>;
@@ -18,18 +20,7 @@ export interface ResolvedFakeConfig extends Required<FakeConfig> {
 
 export const DEFAULT_SETTINGS = {
   defaultOutputDir: null,
-  defaultOptions: {
-    format: "avif",
-    quality: 80,
-    speed: 4,
-    lossless: false,
-    chromaSubsampling: "Yuv420",
-    stripMetadata: false,
-    resize: { type: "none" },
-    resizeAlgorithm: "lanczos",
-    lockAspectRatio: true,
-    preventUpscale: true,
-  },
+  defaultOptions: DEFAULT_OPTIONS,
   customPresets: [],
   customMacros: [],
   theme: "system",
