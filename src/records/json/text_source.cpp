@@ -197,6 +197,12 @@ bool TextSource::read_seq(std::string_view expecting, ElementReader on_element) 
     const int c = skip_whitespace();
     if (c < 0) return peek_syntax_error(kEofWhileParsingValue);
     if (c != '[') return peek_invalid_type(expecting);
+    const bool ok = visit_seq(on_element);
+    if (!ok) place_error();
+    return ok;
+}
+
+bool TextSource::visit_seq(ElementReader on_element) {
     if (!enter_nested()) return false;
     bool ok = true;
     bool first = true;
@@ -210,9 +216,7 @@ bool TextSource::read_seq(std::string_view expecting, ElementReader on_element) 
     }
     leave_nested();
     const bool closed = end_seq();
-    ok = ok && closed;
-    if (!ok) place_error();
-    return ok;
+    return ok && closed;
 }
 
 bool TextSource::read_tuple(std::string_view expecting, std::size_t count, FieldReader on_element) {
@@ -350,21 +354,9 @@ bool TextSource::capture_value(nlohmann::json& out) {
             break;
         }
         case '[': {
-            if (!enter_nested()) return false;
             out = nlohmann::json::array();
-            bool first = true;
             nlohmann::json ignored;
-            for (;;) {
-                bool present = false;
-                if (!next_element(first, present) || (present && !capture_value(ignored))) {
-                    ok = false;
-                    break;
-                }
-                if (!present) break;
-            }
-            leave_nested();
-            const bool closed = end_seq();
-            ok = ok && closed;
+            ok = visit_seq([&](TextSource& source) { return source.capture_value(ignored); });
             break;
         }
         case '{': {

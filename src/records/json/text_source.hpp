@@ -107,6 +107,8 @@ private:
     bool next_element(bool& first, bool& present);
     // Before each key: whether one follows (false at "}"); reads the key.
     bool next_key(bool& first, bool& present, std::string& key);
+    // From the opening "[" through the closing "]", each element read by `on_element`.
+    bool visit_seq(ElementReader on_element);
     bool visit_struct_map(const RecordShape& shape, FieldReader on_field);
     bool visit_struct_seq(const RecordShape& shape, FieldReader on_field);
     bool read_variant_identifier(std::span<const std::string_view> names, std::size_t& index);
