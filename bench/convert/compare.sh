@@ -5,7 +5,7 @@
 # libjpeg-turbo-progs, libvips-tools, imagemagick)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
-cli=$build/cli/quorvex_cli
+cli=$build/quorvex_cli
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=${QUORVEX_CORPUS_DIR:-$here/../../../shared/corpus}
 runs=${RUNS:-5}
