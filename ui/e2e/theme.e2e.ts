@@ -25,12 +25,17 @@ describe("pre-render theme", () => {
   });
 
   it("the page document gets a fresh style nonce on every load", async () => {
+    const documentNonce = () => session.page.evaluate(() => document.querySelector("style")?.nonce);
     await session.open();
+    const first = await documentNonce();
     await session.page.reload();
-    const [first, second] = session.server.nonces.slice(-2);
-    expect(first).not.toBe(second);
-    const nonce = await session.page.evaluate(() => document.querySelector("style")?.nonce);
-    expect(nonce).toBe(second);
+    const second = await documentNonce();
+    // Other answers (a fallback to the document for a missing file) may draw
+    // nonces of their own, so check the two documents rather than the last two draws.
+    expect(first).toBeTruthy();
+    expect(second).not.toBe(first);
+    expect(session.server.nonces).toContain(first);
+    expect(session.server.nonces).toContain(second);
     expect(session.console.filter((line) => line.includes("Content Security Policy"))).toEqual([]);
   });
 });
