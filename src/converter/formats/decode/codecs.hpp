@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
@@ -30,6 +31,20 @@ std::optional<ImageFormat> format_from_extension(std::string_view lower_extensio
 Status check_allocation(std::uint64_t width, std::uint64_t height, PixelLayout layout);
 // Checks the limit, then allocates the final (uninitialised) pixel buffer once.
 Result<DecodedImage> allocate_image(PixelLayout layout, std::uint32_t width, std::uint32_t height);
+
+// For the setjmp-based decoders: allocates the image into the read state, or
+// records the failure there (as ours, not the codec's) and answers false.
+template <class ReadState>
+bool allocate_into(ReadState& state, PixelLayout layout, std::uint32_t width, std::uint32_t height) {
+    auto image = allocate_image(layout, width, height);
+    if (!image) {
+        state.failure = std::move(image.error());
+        state.failed_by_us = true;
+        return false;
+    }
+    state.image = std::move(*image);
+    return true;
+}
 
 // Decodes `bytes` as `format`; the error carries the codec's text only.
 Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes);

@@ -66,17 +66,6 @@ void jpeg_limit_scans(j_common_ptr cinfo) {
     }
 }
 
-bool allocate_into(JpegReadState& state, PixelLayout layout, std::uint32_t width, std::uint32_t height) {
-    auto image = allocate_image(layout, width, height);
-    if (!image) {
-        state.failure = std::move(image.error());
-        state.failed_by_us = true;
-        return false;
-    }
-    state.image = std::move(*image);
-    return true;
-}
-
 // One CMYK row to RGB. Adobe writers store the inks inverted (0 = full ink).
 void cmyk_row_to_rgb(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width, bool inverted) {
     for (std::uint32_t x = 0; x < width; ++x, in += 4, out += 3) {

@@ -66,17 +66,6 @@ std::uint8_t* pixel_bytes(DecodedImage& image) {
     return nullptr;
 }
 
-bool allocate_into(PngReadState& state, PixelLayout layout, std::uint32_t width, std::uint32_t height) {
-    auto image = allocate_image(layout, width, height);
-    if (!image) {
-        state.failure = std::move(image.error());
-        state.failed_by_us = true;
-        return false;
-    }
-    state.image = std::move(*image);
-    return true;
-}
-
 // Returns false on a libpng error (text in state.message) or a failure of ours.
 // No object with a destructor lives in this frame, so longjmp is safe here.
 bool png_read_all(PngReadState& state) {
