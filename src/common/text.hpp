@@ -1,10 +1,20 @@
 #pragma once
 // Text helpers for bytes that are meant to be UTF-8 but may not be (paths).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace quorvex {
+
+// One step over UTF-8 text at byte `i`: the length of the valid character
+// there, or, where the bytes are not UTF-8, the length of the maximal invalid
+// prefix (at least 1), which a lossy conversion replaces by one U+FFFD.
+struct Utf8Step {
+    std::size_t length = 1;
+    bool valid = false;
+};
+Utf8Step utf8_step(std::string_view text, std::size_t i);
 
 bool is_valid_utf8(std::string_view bytes);
 // Invalid sequences replaced by U+FFFD, as paths are shown to users.

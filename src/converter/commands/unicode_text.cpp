@@ -84,29 +84,6 @@ std::string map_code_points(std::string_view text, Map map) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size())
-        if (!decode_one(text, i)) return false;
-    return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        if (const auto code = decode_one(bytes, i)) {
-            encode_one(*code, out);
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80) ++i;
-        }
-    }
-    return out;
-}
-
 std::string unicode_upper(std::string_view text) {
     const locale_t table = utf8_ctype();
     return map_code_points(text, [table](char32_t c) -> char32_t {

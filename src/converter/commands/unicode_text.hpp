@@ -5,12 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/text.hpp"  // is_valid_utf8, to_lossy_utf8
+
 namespace quorvex::converter {
-
-bool is_valid_utf8(std::string_view text);
-
-// Invalid sequences replaced by U+FFFD, one per maximal invalid prefix.
-std::string utf8_lossy(std::string_view bytes);
 
 // Unicode simple case mapping of valid UTF-8 text (ASCII-only when the
 // system has no UTF-8 character table).

@@ -2,6 +2,8 @@
 
 #include "converter/formats/pipeline.hpp"
 
+#include "common/text.hpp"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -20,46 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The path as text; bytes that are not UTF-8 become U+FFFD.
-std::string display_path(const fs::path& path) {
-    const std::string raw = path.string();
-    std::string out;
-    out.reserve(raw.size());
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        const auto c = static_cast<unsigned char>(raw[i]);
-        std::size_t extra = 0;
-        unsigned min_second = 0x80, max_second = 0xBF;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0) min_second = 0xA0;
-            if (c == 0xED) max_second = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0) min_second = 0x90;
-            if (c == 0xF4) max_second = 0x8F;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k <= extra && i + k < raw.size(); ++k) {
-            const auto b = static_cast<unsigned char>(raw[i + k]);
-            const unsigned lo = k == 1 ? min_second : 0x80, hi = k == 1 ? max_second : 0xBF;
-            if (b < lo || b > hi) break;
-        }
-        if (k <= extra) {
-            out += "\xEF\xBF\xBD";
-            i += k;  // the valid prefix is one replaced sequence
-            continue;
-        }
-        out.append(raw, i, extra + 1);
-        i += extra + 1;
-    }
-    return out;
-}
+std::string display_path(const fs::path& path) { return to_lossy_utf8(path.native()); }
 
 // True when writing `output` would replace the file at `input`.
 bool is_same_file(const fs::path& input, const fs::path& output) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/text.hpp"
 #include "lib/desktop/security_policy.hpp"
 
 namespace quorvex::desktop {
@@ -13,44 +14,6 @@ int hex_value(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// Replaces every ill-formed UTF-8 sequence by U+FFFD.
-std::string sanitize_utf8(std::string_view in) {
-    std::string out;
-    out.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        const auto b0 = static_cast<unsigned char>(in[i]);
-        std::size_t length = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b0 < 0x80) length = 1;
-        else if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
-        else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            length = 3;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            length = 4;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;
-        }
-        std::size_t valid = length ? 1 : 0;
-        for (std::size_t k = 1; k < length && i + k < in.size(); ++k) {
-            const auto b = static_cast<unsigned char>(in[i + k]);
-            const unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
-            if (b < min || b > max) break;
-            ++valid;
-        }
-        if (length && valid == length) {
-            out.append(in.substr(i, length));
-            i += length;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i += std::max<std::size_t>(valid, 1);
-        }
-    }
-    return out;
 }
 
 bool ends_with_ci(std::string_view text, std::string_view suffix) {
@@ -76,7 +39,7 @@ std::string percent_decode_path(std::string_view path) {
             bytes += path[i];
         }
     }
-    return sanitize_utf8(bytes);
+    return to_lossy_utf8(bytes);
 }
 
 std::string content_type_for(std::string_view key, std::string_view bytes) {

@@ -3,6 +3,8 @@
 
 #include "converter/formats/decode/read_input.hpp"
 
+#include "common/text.hpp"
+
 #include <sys/stat.h>
 
 #include <array>
@@ -23,37 +25,6 @@ constexpr std::array<std::string_view, 12> SUPPORTED_INPUT_EXTENSIONS = {
 
 // Seconds between 1601-01-01 (file-time epoch) and 1970-01-01.
 constexpr std::uint64_t FILE_TIME_EPOCH_OFFSET = 11644473600ULL;
-
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { extra = 1; code = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { extra = 2; code = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { extra = 3; code = c & 0x07; }
-        else return false;
-        if (i + extra >= text.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            code = (code << 6) | (cc & 0x3F);
-        }
-        static constexpr std::uint32_t min_code[] = {0, 0x80, 0x800, 0x10000};
-        if (code < min_code[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 // The lower-cased text after the last dot of the file name, or "".
 std::string lower_extension(const std::filesystem::path& path) {
