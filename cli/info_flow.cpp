@@ -1,8 +1,6 @@
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include <fmt/format.h>
 
@@ -17,27 +15,6 @@ namespace quorvex::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using converter::ImageFacts;
-
-Result<std::vector<std::uint8_t>> read_whole_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        const std::error_code ec(errno, std::generic_category());
-        return fail(Error(ec.message()), "Failed to read file");
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail(Error("read error"), "Failed to read file");
-    return bytes;
-}
-
-Result<ImageFacts> facts_of_file(const fs::path& path) {
-    if (auto probed = converter::probe_image_header(path)) return *probed;
-    auto bytes = read_whole_file(path);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    auto image = converter::decode_image_bytes(*bytes);
-    if (!image) return fail(std::move(image.error()), "Failed to decode image");
-    return converter::facts_of(*image);
-}
 
 Result<std::string> describe(const fs::path& path) {
     const std::string text = to_lossy_utf8(path.native());
@@ -62,7 +39,7 @@ Result<std::string> describe(const fs::path& path) {
                                       ? ascii_lower(std::string_view(raw_extension).substr(1))
                                       : std::string();
 
-    auto facts = facts_of_file(path);
+    auto facts = converter::image_facts_of_file(path);
     if (!facts) return std::unexpected(std::move(facts.error()));
 
     std::string out;

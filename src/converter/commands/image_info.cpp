@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -48,18 +47,6 @@ std::string extension_of(const std::string& path) {
     return is_valid_utf8(body) ? unicode_lower(body) : std::string{};
 }
 
-Result<std::vector<std::uint8_t>> read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("Failed to read file");
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0) return fail("Failed to read file");
-    in.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    if (length > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), length)) return fail("Failed to read file");
-    return bytes;
-}
-
 Result<FileFacts> read_facts(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail("File does not exist: " + path);
@@ -69,15 +56,9 @@ Result<FileFacts> read_facts(const std::string& path) {
     if (auto ok = check_input_size_ceiling(facts.length); !ok) return std::unexpected(std::move(ok.error()));
     facts.extension = extension_of(path);
 
-    if (auto probed = probe_image_header(path)) {
-        facts.image = *probed;
-        return facts;
-    }
-    auto bytes = read_whole_file(path);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
-    auto image = decode_image_bytes(*bytes);
-    if (!image) return fail(std::move(image.error()), "Failed to decode image");
-    facts.image = facts_of(*image);
+    auto image = image_facts_of_file(path);
+    if (!image) return std::unexpected(std::move(image.error()));
+    facts.image = *image;
     return facts;
 }
 

@@ -84,4 +84,13 @@ ImageFacts facts_of(const DecodedImage& image) {
     return facts;
 }
 
+Result<ImageFacts> image_facts_of_file(const std::filesystem::path& path) {
+    if (auto probed = probe_image_header(path)) return *probed;
+    auto bytes = decode_io::read_whole_file(path);
+    if (!bytes) return fail(Error(bytes.error().message()), "Failed to read file");
+    auto image = decode_image_bytes(*bytes);
+    if (!image) return fail(std::move(image.error()), "Failed to decode image");
+    return facts_of(*image);
+}
+
 }  // namespace quorvex::converter

@@ -31,4 +31,9 @@ Result<DecodedImage> decode_image_bytes(std::span<const std::uint8_t> bytes);
 // Facts of a decoded image by its layout (bit depth and alpha channel).
 ImageFacts facts_of(const DecodedImage& image);
 
+// The facts of a file: from its header when the probe answers, otherwise from
+// a full decode of its bytes ("Failed to read file" when they cannot be read,
+// "Failed to decode image" over decode_image_bytes' error).
+Result<ImageFacts> image_facts_of_file(const std::filesystem::path& path);
+
 }  // namespace quorvex::converter
