@@ -11,7 +11,7 @@
 
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
-#include "converter/formats/pipeline_write.hpp"
+#include "common/atomic_write.hpp"
 #include "converter/formats/resize/plan.hpp"
 #include "converter/formats/resize/resize.hpp"
 #include "converter/metadata/exif.hpp"

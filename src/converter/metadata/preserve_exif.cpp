@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "common/log.hpp"
-#include "converter/formats/pipeline_write.hpp"
+#include "common/atomic_write.hpp"
 #include "converter/metadata/exif.hpp"
 #include "converter/metadata/exif_containers.hpp"
 

@@ -6,13 +6,14 @@
 
 #include <cerrno>
 #include <exception>
+#include <span>
 #include <string>
 #include <system_error>
 
+#include "common/atomic_write.hpp"
 #include "common/text.hpp"
 #include "platform/user_dirs/user_dirs.hpp"
 #include "records/json.hpp"
-#include "storage/settings/atomic_file_write.hpp"
 
 namespace quorvex::settings {
 
@@ -87,7 +88,11 @@ Status save_settings_file(const records::AppSettings& settings) {
         return fail(Error(error.what()), "Failed to serialize settings");
     }
 
-    auto written = replace_file_atomically(*path, text);
+    // One temporary name per process: writers inside the process hold the settings lock.
+    fs::path temporary = *path;
+    temporary += "." + std::to_string(::getpid()) + ".tmp";
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    auto written = write_file_atomically(*path, bytes, {.sync = true, .temporary = temporary});
     if (!written) return fail(std::move(written.error()), "Failed to write settings file");
     return {};
 }

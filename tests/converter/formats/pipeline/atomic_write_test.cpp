@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/formats/pipeline_write.hpp"
+#include "common/atomic_write.hpp"
 
 namespace quorvex::converter {
 namespace {
