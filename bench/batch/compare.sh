@@ -40,8 +40,10 @@ measure() {  # measure <label> <out-dir> <command...>
   printf '%-6s %-8s %9s %6s %8s MiB %4s files %8s MiB\n' "$mode" "$label" "$wall" "$cpu" "$rss" "$files" "$bytes"
 }
 
-quorvex_batch() {  # quorvex_batch <mode> <out-dir>
-  python3 - "$1" "$2" "$PHOTO_LIST" <<'PY' | "$INVOKE"
+# The request is written before the clock starts: the interpreter that
+# writes it takes longer to start than the whole batch.
+quorvex_request() {  # quorvex_request <mode> <out-dir> > request.json
+  python3 - "$1" "$2" "$PHOTO_LIST" <<'PY'
 import json, sys
 mode, out = sys.argv[1], sys.argv[2]
 files = open(sys.argv[3]).read().split("\n")[:-1]
@@ -66,12 +68,13 @@ vips_batch() {  # vips_batch <mode> <out-dir>
   fi
 }
 
-export -f quorvex_batch vips_batch
+export -f vips_batch
 export NODE_PATH=$SHARP_DIR/node_modules
 echo "${#photos[@]} photos, $(nproc) cores"
 printf '%-6s %-8s %9s %6s %12s %10s %12s\n' mode tool wall cpu peak-rss outputs output-size
 for mode in webp avif; do
-  measure quorvex "$work/q-$mode" quorvex_batch "$mode" "$work/q-$mode"
+  quorvex_request "$mode" "$work/q-$mode" >"$work/request.json"
+  measure quorvex "$work/q-$mode" "\"\$INVOKE\" <\"$work/request.json\""
   grep -q '"ok"' "$work/stdout.txt" || { echo "quorvex batch failed: $(tail -c 400 "$work/stdout.txt")"; exit 1; }
   measure vips "$work/v-$mode" vips_batch "$mode" "$work/v-$mode"
   measure sharp "$work/s-$mode" "xargs -a \"\$PHOTO_LIST\" -d '\\n' node $here/sharp_batch.js $mode $work/s-$mode"
