@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/large_pages.hpp"
+
 namespace quorvex {
 
 template <class T, class A = std::allocator<T>>
@@ -31,8 +33,9 @@ public:
     }
 };
 
-// A growable buffer whose resize() does not zero new elements.
+// A growable buffer whose resize() does not zero new elements; large ones
+// live on huge pages.
 template <class T>
-using UninitVector = std::vector<T, DefaultInitAllocator<T>>;
+using UninitVector = std::vector<T, DefaultInitAllocator<T, LargePageAllocator<T>>>;
 
 }  // namespace quorvex
