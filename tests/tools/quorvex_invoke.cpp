@@ -18,6 +18,7 @@
 
 #include "lib/command_binding.hpp"
 #include "lib/command_table.hpp"
+#include "platform/memory/heap_tuning.hpp"
 
 namespace {
 
@@ -51,6 +52,7 @@ public:
 }  // namespace
 
 int main() {
+    quorvex::platform::tune_heap_for_images();  // as the desktop program does
     auto table = quorvex::app::make_command_table(std::make_shared<PrintingAppHandle>(), std::nullopt);
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -20,6 +20,7 @@
 #include "lib/desktop/shell_app_handle.hpp"
 #include "lib/desktop/startup_thread.hpp"
 #include "lib/desktop/window_services.hpp"
+#include "platform/memory/heap_tuning.hpp"
 #include "platform/user_dirs/user_dirs.hpp"
 #include "platform/window/web_window.hpp"
 
@@ -126,6 +127,7 @@ std::optional<std::string> initial_file_from_args(const std::vector<std::string>
 
 void run(std::optional<std::string> initial_file) {
     static Shell shell;  // kept until the process ends
+    platform::tune_heap_for_images();
 
     // Services: events and the opener reach the window through the app handle;
     // dialogs, folder listing and the opener rule through the router.
