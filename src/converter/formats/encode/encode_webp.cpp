@@ -72,7 +72,9 @@ Result<Bytes> encode_webp(const DecodedImage& image, int quality, bool lossless)
     WebPResources res;
     if (!WebPPictureInit(&res.picture)) return std::unexpected(webp_error(VP8_ENC_ERROR_INVALID_CONFIGURATION));
     res.picture_ready = true;
-    res.picture.use_argb = 1;
+    // Lossy coding works on YUV: importing straight into it skips an ARGB
+    // copy of the whole picture (the conversion is the same either way).
+    res.picture.use_argb = lossless ? 1 : 0;
     // libwebp keeps its sizes as int; anything past its 16383 limit fails in
     // the import below with its own code.
     res.picture.width = static_cast<int>(std::min<std::uint32_t>(pixels.width(), 1u << 30));
