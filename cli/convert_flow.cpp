@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include "common/text.hpp"
-#include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "flows.hpp"
 #include "format_size.hpp"
@@ -46,9 +45,7 @@ records::ConversionOptions options_for(const ConvertCommand& command, OutputForm
 }
 
 Result<records::ConversionResult> convert(const ConvertCommand& command, const records::ConversionOptions& options) {
-    auto input = converter::read_input_image(command.input);
-    if (!input) return std::unexpected(std::move(input.error()));
-    return converter::convert_decoded(command.input, input->image, input->file_size, command.output, options);
+    return converter::decode_and_convert(command.input, command.output, options);
 }
 
 }  // namespace

@@ -87,6 +87,12 @@ struct DecodedImage {
     Samples32F& f32() { return std::get<Samples32F>(samples); }
 };
 
+// A picture's size in pixels.
+struct Dimensions {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 // Makes an 8-bit image of the given layout with an uninitialised buffer.
 inline DecodedImage make_image8(PixelLayout layout, std::uint32_t width, std::uint32_t height) {
     DecodedImage image{layout, width, height, Samples8{}};

@@ -4,6 +4,7 @@
 
 #include "common/text.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -35,20 +36,36 @@ bool is_jpeg_output(records::OutputFormat format) {
     return ext == "jpg" || ext == "jpeg";
 }
 
-}  // namespace
+ResizePlan plan_for(Dimensions stored, const records::ConversionOptions& options) {
+    return plan_resize(stored.width, stored.height, options.resize, options.lockAspectRatio, options.preventUpscale);
+}
 
-Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
-                                                  std::uint64_t input_size, const fs::path& output_path,
-                                                  const records::ConversionOptions& options) {
-    const auto started = std::chrono::steady_clock::now();
+// A JPEG reduced in the DCT is filtered block by block, less cleanly than by
+// the resizer. Leaving the resizer at least this much of the reduction keeps
+// the picture as close to the full decode's as the filters are to one another.
+constexpr std::uint64_t RESIZER_SHARE = 2;
 
+// What the decoder may reduce to: the resize size with the resizer's share,
+// or the stored size itself for nearest-neighbour, which must see the stored
+// pixels.
+Dimensions smallest_decode(Dimensions stored, const ResizePlan& plan, records::ResizeAlgorithm algorithm) {
+    if (algorithm == records::ResizeAlgorithm::Nearest) return stored;
+    const auto share = [](std::uint32_t side) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(side * RESIZER_SHARE, UINT32_MAX));
+    };
+    return {share(plan.resize_width), share(plan.resize_height)};
+}
+
+// The plan is made from the stored size, which a reduced decode no longer shows.
+Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
+                                                  const ResizePlan& plan, std::uint64_t input_size,
+                                                  const fs::path& output_path,
+                                                  const records::ConversionOptions& options,
+                                                  std::chrono::steady_clock::time_point started) {
     // Refused before any work: the user's original would be replaced.
     if (is_same_file(input_path, output_path)) {
         return fail("Output path is the input file itself, refusing to overwrite it: " + display_path(output_path));
     }
-
-    const ResizePlan plan =
-        plan_resize(image.width, image.height, options.resize, options.lockAspectRatio, options.preventUpscale);
     if (plan.output_width == 0 || plan.output_height == 0) {
         return fail("Resize rule gives an empty image (" + std::to_string(plan.output_width) + "x" +
                     std::to_string(plan.output_height) + "); width and height must be at least 1");
@@ -108,11 +125,31 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
     return result;
 }
 
+}  // namespace
+
+Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
+                                                  std::uint64_t input_size, const fs::path& output_path,
+                                                  const records::ConversionOptions& options) {
+    const auto started = std::chrono::steady_clock::now();
+    return convert_planned(input_path, image, plan_for({image.width, image.height}, options), input_size,
+                           output_path, options, started);
+}
+
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
                                                      const records::ConversionOptions& options) {
-    auto input = read_input_image(input_path);
+    // The plan is made as soon as the stored size is known, so that the
+    // decoder can stop at the size the resize needs.
+    std::optional<ResizePlan> plan;
+    const SmallestNeeded smallest = [&](Dimensions stored) {
+        plan = plan_for(stored, options);
+        return smallest_decode(stored, *plan, options.resizeAlgorithm);
+    };
+    auto input = read_input_image(input_path, &smallest);
     if (!input) return std::unexpected(std::move(input).error());
-    return convert_decoded(input_path, input->image, input->file_size, output_path, options);
+    const DecodedImage& image = input->image;
+    const auto started = std::chrono::steady_clock::now();
+    return convert_planned(input_path, image, plan ? *plan : plan_for({image.width, image.height}, options),
+                           input->file_size, output_path, options, started);
 }
 
 }  // namespace quorvex::converter

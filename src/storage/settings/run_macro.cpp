@@ -1,7 +1,6 @@
 // One file converted with a named macro. Works alone: no conversion guard, no
 // decode cache, no events and no statistics, so it may run beside anything.
 
-#include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "storage/settings/builtin_entries.hpp"
 #include "storage/settings/macro_output_path.hpp"
@@ -32,10 +31,8 @@ Result<records::ConversionResult> run_macro(const std::string& name, const std::
     if (!output_path) return std::unexpected(std::move(output_path.error()));
 
     // An output that names the input itself (empty suffix, same extension, no
-    // output folder) is refused by convert_decoded before anything is written.
-    auto input = converter::read_input_image(input_path);
-    if (!input) return std::unexpected(std::move(input.error()));
-    return converter::convert_decoded(input_path, input->image, input->file_size, *output_path, macro->options);
+    // output folder) is refused by the engine before anything is written.
+    return converter::decode_and_convert(input_path, *output_path, macro->options);
 }
 
 }  // namespace quorvex::settings

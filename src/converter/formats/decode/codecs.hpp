@@ -11,6 +11,7 @@
 
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
+#include "converter/formats/decode/read_input.hpp"
 
 namespace quorvex::converter::codecs {
 
@@ -47,10 +48,11 @@ bool allocate_into(ReadState& state, PixelLayout layout, std::uint32_t width, st
 }
 
 // Decodes `bytes` as `format`; the error carries the codec's text only.
-Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes);
+// `smallest` (may be null) lets a decoder that can reduce while decoding do so.
+Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes, const SmallestNeeded* smallest = nullptr);
 
 Result<DecodedImage> decode_png(Bytes bytes);
-Result<DecodedImage> decode_jpeg(Bytes bytes);
+Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest = nullptr);
 Result<DecodedImage> decode_gif(Bytes bytes);
 Result<DecodedImage> decode_webp(Bytes bytes);
 Result<DecodedImage> decode_tiff(Bytes bytes);
@@ -59,11 +61,6 @@ Result<DecodedImage> decode_ico(Bytes bytes);
 Result<DecodedImage> decode_avif(Bytes bytes);
 Result<DecodedImage> decode_pnm(Bytes bytes);
 Result<DecodedImage> decode_farbfeld(Bytes bytes);
-
-struct Dimensions {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
 
 // Header-only dimension reads for the probe; no answer on any failure.
 std::optional<Dimensions> png_dimensions(Bytes bytes);

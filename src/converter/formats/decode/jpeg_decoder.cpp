@@ -77,8 +77,21 @@ void cmyk_row_to_rgb(const std::uint8_t* in, std::uint8_t* out, std::uint32_t wi
     }
 }
 
+// The strongest reduction the DCT offers (1/8, 1/4, 1/2) whose output still
+// covers `needed` on both sides; 1 when none does. libjpeg rounds reduced
+// sides up.
+unsigned reduction_for(Dimensions stored, Dimensions needed) {
+    if (needed.width == 0 || needed.height == 0) return 1;
+    for (unsigned denominator : {8u, 4u, 2u}) {
+        const std::uint64_t width = (std::uint64_t{stored.width} + denominator - 1) / denominator;
+        const std::uint64_t height = (std::uint64_t{stored.height} + denominator - 1) / denominator;
+        if (width >= needed.width && height >= needed.height) return denominator;
+    }
+    return 1;
+}
+
 // No object with a destructor is created in this frame, so longjmp is safe.
-bool jpeg_read_all(JpegReadState& state, Bytes bytes) {
+bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smallest) {
     jpeg_decompress_struct* cinfo = &state.cinfo;
     if (setjmp(state.error.jump)) return false;
 
@@ -104,6 +117,11 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes) {
             cmyk = true;
             break;
         default: cinfo->out_color_space = JCS_RGB; break;
+    }
+    if (smallest != nullptr && *smallest) {
+        const Dimensions stored{cinfo->image_width, cinfo->image_height};
+        cinfo->scale_num = 1;
+        cinfo->scale_denom = reduction_for(stored, (*smallest)(stored));
     }
     jpeg_calc_output_dimensions(cinfo);
     if (!allocate_into(state, layout, cinfo->output_width, cinfo->output_height)) return false;
@@ -133,14 +151,14 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes) {
 
 }  // namespace
 
-Result<DecodedImage> decode_jpeg(Bytes bytes) {
+Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest) {
     JpegReadState state;
     state.cinfo.err = jpeg_std_error(&state.error.pub);
     state.error.pub.error_exit = jpeg_error_exit;
     state.error.pub.emit_message = jpeg_emit_message;
     state.error.pub.output_message = jpeg_output_nothing;
     state.progress.pub.progress_monitor = jpeg_limit_scans;
-    const bool ok = jpeg_read_all(state, bytes);
+    const bool ok = jpeg_read_all(state, bytes, smallest);
     jpeg_destroy_decompress(&state.cinfo);
     if (!ok) {
         if (state.failed_by_us) return std::unexpected(std::move(state.failure));

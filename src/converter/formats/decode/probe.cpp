@@ -22,7 +22,7 @@ bool has_heif_brand(std::span<const std::uint8_t> bytes) {
     return last == 'c' || last == 'm' || last == 's' || last == 'x';
 }
 
-std::optional<codecs::Dimensions> header_dimensions(ImageFormat format, codecs::Bytes bytes) {
+std::optional<Dimensions> header_dimensions(ImageFormat format, codecs::Bytes bytes) {
     switch (format) {
         case ImageFormat::Png: return codecs::png_dimensions(bytes);
         case ImageFormat::Jpeg: return codecs::jpeg_dimensions(bytes);

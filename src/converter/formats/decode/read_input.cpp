@@ -43,7 +43,8 @@ std::uint64_t file_time(const struct timespec& ts) {
     return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
-Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::string_view extension) {
+Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::string_view extension,
+                                    const SmallestNeeded* smallest) {
     auto file = decode_io::InputFile::open(path);
     if (!file) return fail(system_error(file.error()), "Failed to open input file");
 
@@ -58,7 +59,7 @@ Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::stri
 
     if (auto rest = file->read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
-    return with_context(codecs::decode_as(*format, bytes), "Failed to decode image");
+    return with_context(codecs::decode_as(*format, bytes, smallest), "Failed to decode image");
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ Status check_input_size_ceiling(std::uint64_t length) {
     return {};
 }
 
-Result<DecodedInput> read_input_image(const std::filesystem::path& path) {
+Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest) {
     const std::string extension = lower_extension(path);
     if (!is_supported_input_extension(extension)) return fail("Unsupported input format: " + extension);
 
@@ -98,7 +99,7 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path) {
         if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
         image = with_context(decode_heif(*bytes), "Failed to decode HEIC/HEIF image");
     } else {
-        image = decode_generic(path, extension);
+        image = decode_generic(path, extension, smallest);
     }
     if (!image) return std::unexpected(std::move(image.error()));
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -13,6 +14,12 @@ namespace quorvex::converter {
 
 inline constexpr std::uint64_t INPUT_SIZE_CEILING = 2147483648ULL;
 inline constexpr std::uint64_t DECODE_ALLOCATION_LIMIT = 536870912ULL;
+
+// Asked once a decoder knows the stored size: the smallest size the caller
+// will use. A JPEG may then be decoded reduced in the DCT (by 1/2, 1/4 or
+// 1/8) as long as both sides stay at least that large; other formats decode
+// whole. The answer is only a floor: callers take the decoded size as it is.
+using SmallestNeeded = std::function<Dimensions(Dimensions stored)>;
 
 struct DecodedInput {
     DecodedImage image;
@@ -30,7 +37,7 @@ bool is_supported_input_extension(std::string_view extension);
 Status check_input_size_ceiling(std::uint64_t length);
 
 // Extension check, size ceiling, canonical path, then HEIF or generic decode.
-Result<DecodedInput> read_input_image(const std::filesystem::path& path);
+Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest = nullptr);
 
 // Decodes a whole HEIF/HEIC file held in memory to Rgb8 or Rgba8.
 Result<DecodedImage> decode_heif(std::span<const std::uint8_t> bytes);
