@@ -39,15 +39,6 @@ struct EncoderDeleter {
     void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
 };
 
-bool rgba_is_opaque(const EightBitPixels& pixels) {
-    const std::size_t count = std::size_t{pixels.width()} * pixels.height();
-    const std::uint8_t* alpha = pixels.data() + 3;
-    for (std::size_t i = 0; i < count; ++i, alpha += 4) {
-        if (*alpha != 255) return false;
-    }
-    return true;
-}
-
 int encoder_threads() {
     // libavif runs its own worker threads rather than our pool; sizing them
     // to the machine keeps one encode from oversubscribing or idling cores.
@@ -62,8 +53,8 @@ Result<Bytes> encode_avif(const DecodedImage& image, int quality, int speed) {
         return fail("AV1 frames are at most 65536 pixels wide and high, got " + std::to_string(image.width) + "x" +
                     std::to_string(image.height));
     }
-    const EightBitPixels pixels(image, true);
-    const bool opaque = rgba_is_opaque(pixels);
+    // No alpha plane at all for an opaque image.
+    const bool alpha = image_uses_alpha(image);
 
     std::unique_ptr<avifImage, ImageDeleter> avif(
         avifImageCreate(static_cast<int>(image.width), static_cast<int>(image.height), 10, AVIF_PIXEL_FORMAT_YUV444));
@@ -72,17 +63,20 @@ Result<Bytes> encode_avif(const DecodedImage& image, int quality, int speed) {
     avif->yuvRange = AVIF_RANGE_FULL;
     avif->alphaPremultiplied = AVIF_FALSE;
 
-    avifRGBImage rgb;
-    avifRGBImageSetDefaults(&rgb, avif.get());
-    rgb.format = AVIF_RGB_FORMAT_RGBA;
-    rgb.depth = 8;
-    rgb.pixels = const_cast<std::uint8_t*>(pixels.data());
-    rgb.rowBytes = static_cast<std::uint32_t>(pixels.row_bytes());
-    rgb.alphaPremultiplied = AVIF_FALSE;
-    // No alpha plane at all for an opaque image.
-    rgb.ignoreAlpha = opaque ? AVIF_TRUE : AVIF_FALSE;
-    if (const avifResult r = avifImageRGBToYUV(avif.get(), &rgb); r != AVIF_RESULT_OK) {
-        return std::unexpected(avif_error("RGB to YUV conversion", r, nullptr));
+    {
+        // An 8-bit copy, when the layout needs one, is released before the
+        // encoder allocates its own frames.
+        const EightBitPixels pixels(image, alpha);
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, avif.get());
+        rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+        rgb.depth = 8;
+        rgb.pixels = const_cast<std::uint8_t*>(pixels.data());
+        rgb.rowBytes = static_cast<std::uint32_t>(pixels.row_bytes());
+        rgb.alphaPremultiplied = AVIF_FALSE;
+        if (const avifResult r = avifImageRGBToYUV(avif.get(), &rgb); r != AVIF_RESULT_OK) {
+            return std::unexpected(avif_error("RGB to YUV conversion", r, nullptr));
+        }
     }
 
     std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
