@@ -1,5 +1,6 @@
 // One whole conversion (read, decode, encode, write) per output format on
-// corpus photos, and the encoders alone on the decoded pixels.
+// corpus photos, the encoders alone on the decoded pixels, and a thumbnail of
+// a large photo with and without the reduced JPEG decode.
 
 #include <benchmark/benchmark.h>
 
@@ -72,8 +73,42 @@ void BM_EncodeOnly(benchmark::State& state) {
     state.SetLabel(std::string(PHOTOS[state.range(0)]) + " -> " + quorvex::records::extension_of(format));
 }
 
+// A 400-pixel WebP of the 6028x3391 photo: decode_and_convert decodes it
+// reduced to 1/4 in the DCT; the whole decode is the same call's work without.
+void BM_Thumbnail(benchmark::State& state) {
+    const bool whole = state.range(0) == 1;
+    const fs::path input = corpus() / "photos/kleiber.jpg";
+    const fs::path output = fs::temp_directory_path() / "quorvex-bench-thumb.webp";
+    if (!fs::exists(input)) {
+        state.SkipWithError("corpus photo missing");
+        return;
+    }
+    auto options = options_for(OutputFormat::Webp);
+    options.resize = quorvex::records::ResizeMode::fit_within(400, 400);
+    for (auto _ : state) {
+        quorvex::Result<quorvex::records::ConversionResult> result;
+        if (whole) {
+            auto decoded = quorvex::converter::read_input_image(input);
+            if (!decoded) {
+                state.SkipWithError(decoded.error().joined().c_str());
+                break;
+            }
+            result = quorvex::converter::convert_decoded(input, decoded->image, decoded->file_size, output, options);
+        } else {
+            result = quorvex::converter::decode_and_convert(input, output, options);
+        }
+        if (!result) {
+            state.SkipWithError(result.error().joined().c_str());
+            break;
+        }
+    }
+    fs::remove(output);
+    state.SetLabel(whole ? "whole decode" : "reduced decode");
+}
+
 BENCHMARK(BM_Convert)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeOnly)->ArgsProduct({{0, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
