@@ -4,10 +4,10 @@
 namespace quorvex::platform {
 
 // Serves blocks up to 32 MiB from the heap's arenas instead of fresh
-// mappings. The codecs allocate their row and plane buffers through malloc;
-// by default each one above a few megabytes is mapped and unmapped per image,
-// so every image of a batch faults its pages in again and the unmaps of
-// concurrent threads stall one another. From the arenas the pages are reused.
+// mappings. The codecs allocate their row and plane buffers through malloc,
+// which by default maps the larger ones and unmaps them when freed: every
+// image of a batch faults their pages in again, and the unmaps of concurrent
+// threads stall one another. From the arenas the pages are reused.
 // Call once, before the first conversion.
 void tune_heap_for_images();
 
