@@ -17,6 +17,8 @@ struct Utf8Step {
 Utf8Step utf8_step(std::string_view text, std::size_t i);
 
 bool is_valid_utf8(std::string_view bytes);
+// Appends one code point (at most U+10FFFF) in UTF-8.
+void append_utf8(std::string& out, char32_t code);
 // Invalid sequences replaced by U+FFFD, as paths are shown to users.
 std::string to_lossy_utf8(std::string_view bytes);
 // ASCII letters lower-cased, everything else kept.
