@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_bytes.hpp"
+
 extern char** environ;
 
 namespace {
@@ -29,11 +31,6 @@ struct CliRun {
     std::string out;
     std::string err;
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Runs the program with standard output and error redirected to files.
 CliRun run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
@@ -55,8 +52,8 @@ CliRun run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    run.out = slurp(out_file);
-    run.err = slurp(err_file);
+    run.out = quorvex::test::read_file_text(out_file);
+    run.err = quorvex::test::read_file_text(err_file);
     return run;
 }
 
@@ -84,7 +81,7 @@ protected:
         std::ofstream(dir_ / "empty.png").flush();
         std::ofstream(dir_ / "notes.txt") << "not an image";
         // A HEIF container with a brand the HEIF path does not claim.
-        std::string heic = slurp(dir_ / "pic.heic");
+        std::string heic = quorvex::test::read_file_text(dir_ / "pic.heic");
         heic.replace(8, 4, "mif1");
         std::ofstream(dir_ / "mif1.heic", std::ios::binary) << heic;
     }
@@ -215,10 +212,10 @@ TEST_F(CliProcess, ConvertChoosesFormatAndSize) {
     // --format wins over the extension; upper-case extensions are recognised.
     run = cli({"convert", "photo.jpg", "forced.bmp", "--format", "png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(slurp(dir_ / "forced.bmp").substr(1, 3), "PNG");
+    EXPECT_EQ(quorvex::test::read_file_text(dir_ / "forced.bmp").substr(1, 3), "PNG");
     run = cli({"convert", "photo.jpg", "upper.JPEG"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(slurp(dir_ / "upper.JPEG").substr(0, 2), "\xFF\xD8");
+    EXPECT_EQ(quorvex::test::read_file_text(dir_ / "upper.JPEG").substr(0, 2), "\xFF\xD8");
 }
 
 TEST_F(CliProcess, ConvertErrors) {

@@ -11,6 +11,7 @@
 #include "converter/metadata/exif.hpp"
 #include "support/command_output.hpp"
 #include "support/scratch_dir_test.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -63,8 +64,7 @@ protected:
         std::fill(image.u8().begin(), image.u8().end(), 120);
         const auto bytes = encode_image(image, format, 80, 6, false).value();
         const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        test::write_file_bytes(path, bytes);
         return path;
     }
 };
@@ -95,8 +95,7 @@ TEST_F(PreserveExif, JpegToPngWritesARawProfileThatReadsBack) {
 }
 
 TEST_F(PreserveExif, FindsExifBehindMoreThanAMegabyteOfOtherSegments) {
-    std::ifstream in(CAMERA_JPEG, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes = test::read_file_bytes(CAMERA_JPEG);
     std::vector<std::uint8_t> padding;
     for (int i = 0; i < 20; ++i) {  // twenty 60000-byte APP2 segments
         padding.insert(padding.end(), {0xFF, 0xE2, 0xEA, 0x62});
@@ -104,8 +103,7 @@ TEST_F(PreserveExif, FindsExifBehindMoreThanAMegabyteOfOtherSegments) {
     }
     bytes.insert(bytes.begin() + 2, padding.begin(), padding.end());
     const auto big = dir_ / "big.jpg";
-    std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
+    test::write_file_bytes(big, bytes);
     const auto expected = read_exif_block(CAMERA_JPEG);
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(read_exif_block(big), expected);
@@ -113,12 +111,10 @@ TEST_F(PreserveExif, FindsExifBehindMoreThanAMegabyteOfOtherSegments) {
 
 TEST_F(PreserveExif, InMemoryFormMatchesTheFileForm) {
     const auto on_disk = encoded_file("disk.jpg", OutputFormat::Jpg);
-    std::ifstream in(on_disk, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = test::read_file_bytes(on_disk);
     const auto spliced = preserve_exif_in_memory(CAMERA_JPEG, dir_ / "not-written-yet.jpg", OutputFormat::Jpg, bytes);
     preserve_exif(CAMERA_JPEG, on_disk, OutputFormat::Jpg);
-    std::ifstream again(on_disk, std::ios::binary);
-    const std::vector<std::uint8_t> written((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> written = test::read_file_bytes(on_disk);
     EXPECT_EQ(spliced, written);
     EXPECT_GT(spliced.size(), bytes.size());
 }

@@ -10,6 +10,7 @@
 #include "storage/settings/macro_output_path.hpp"
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_test_env.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quorvex::settings {
 namespace {
@@ -108,8 +109,7 @@ protected:
         auto png = converter::encode_image(image, records::OutputFormat::Png, 100, 4, true);
         ASSERT_TRUE(png.has_value()) << png.error().joined();
         input_ = pictures_ / "cat.png";
-        std::ofstream(input_, std::ios::binary).write(reinterpret_cast<const char*>(png->data()),
-                                                      static_cast<std::streamsize>(png->size()));
+        quorvex::test::write_file_bytes(input_, *png);
         input_bytes_ = read_file(input_);
     }
 

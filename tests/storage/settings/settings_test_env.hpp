@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "support/file_bytes.hpp"
 
 namespace quorvex::settings::testing {
 
@@ -44,12 +45,7 @@ protected:
 
     std::string read_settings_file() const { return read_file(settings_path()); }
 
-    static std::string read_file(const std::filesystem::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string read_file(const std::filesystem::path& path) { return quorvex::test::read_file_text(path); }
 
 private:
     std::filesystem::path root_;

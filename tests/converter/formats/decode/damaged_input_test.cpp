@@ -22,10 +22,10 @@ TEST(DamagedInput, TruncatedFilesOfEveryFormatFail) {
                              "gif-transparent.gif", "webp-lossy.webp", "webp-lossless-alpha.webp",
                              "webp-animated.webp", "tiff-rgb8.tif", "tiff-rgba8-lzw.tif", "tiff-rgb16-tiled.tif",
                              "bmp-rgb24.bmp", "bmp-rle8.bmp", "ico-mixed.ico", "ico-bmp.ico", "avif-rgb8.avif"}) {
-        auto bytes = test::file_bytes(fixture(name));
+        auto bytes = test::read_file_bytes(fixture(name));
         ASSERT_FALSE(bytes.empty()) << name;
         bytes.resize(bytes.size() / 2);
-        test::write_bytes(dir / name, bytes);
+        test::write_file_bytes(dir / name, bytes);
         const auto result = read_input_image(dir / name);
         ASSERT_FALSE(result) << name;
         EXPECT_EQ(result.error().outermost(), "Failed to decode image") << name;
@@ -41,7 +41,7 @@ TEST(DamagedInput, TruncatedFilesOfEveryFormatFail) {
 TEST(DamagedInput, CutToTheSignatureOnlyFails) {
     for (const char* name : {"png-rgb8.png", "jpeg-rgb.jpg", "gif-animated.gif", "webp-lossy.webp",
                              "tiff-rgb8.tif", "bmp-rgb24.bmp", "ico-bmp.ico", "avif-rgb8.avif"}) {
-        auto bytes = test::file_bytes(fixture(name));
+        auto bytes = test::read_file_bytes(fixture(name));
         bytes.resize(16);
         const auto result = decode_image_bytes(bytes);
         ASSERT_FALSE(result) << name;
@@ -83,7 +83,7 @@ TEST(AllocationLimit, RefusesOversizedImagesFromTheirHeader) {
     // 12000 x 12000 RGBA needs 576000000 bytes.
     expect_refused_by_limit(png_header_only(12000, 12000), "PNG 12000x12000");
 
-    auto jpeg = test::file_bytes(fixture("jpeg-rgb.jpg"));
+    auto jpeg = test::read_file_bytes(fixture("jpeg-rgb.jpg"));
     for (std::size_t i = 0; i + 9 < jpeg.size(); ++i) {
         if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
             jpeg[i + 5] = 0xFD, jpeg[i + 6] = 0xE8;  // height 65000
@@ -93,11 +93,11 @@ TEST(AllocationLimit, RefusesOversizedImagesFromTheirHeader) {
     }
     expect_refused_by_limit(jpeg, "JPEG 65000x65000");
 
-    auto gif = test::file_bytes(fixture("gif-transparent.gif"));
+    auto gif = test::read_file_bytes(fixture("gif-transparent.gif"));
     gif[6] = gif[7] = gif[8] = gif[9] = 0xFF;  // logical screen 65535 x 65535
     expect_refused_by_limit(gif, "GIF screen 65535x65535");
 
-    auto bmp = test::file_bytes(fixture("bmp-rgb24.bmp"));
+    auto bmp = test::read_file_bytes(fixture("bmp-rgb24.bmp"));
     const std::int32_t side = 20000;  // 20000 x 20000 x 3 = 1.2 GB
     std::memcpy(bmp.data() + 18, &side, 4);
     std::memcpy(bmp.data() + 22, &side, 4);
@@ -106,7 +106,7 @@ TEST(AllocationLimit, RefusesOversizedImagesFromTheirHeader) {
 
 TEST(AllocationLimit, OversizedPngFileFailsToDecode) {
     test::ScratchDir dir;
-    test::write_bytes(dir / "huge.png", png_header_only(12000, 12000));
+    test::write_file_bytes(dir / "huge.png", png_header_only(12000, 12000));
     const auto result = read_input_image(dir / "huge.png");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().outermost(), "Failed to decode image");
@@ -127,7 +127,7 @@ TEST(AllocationLimit, CountsEveryByteOfTheFinalBuffer) {
 }
 
 TEST(DamagedInput, CorruptPngCrcIsReported) {
-    auto bytes = test::file_bytes(fixture("png-rgb8.png"));
+    auto bytes = test::read_file_bytes(fixture("png-rgb8.png"));
     bytes[29] ^= 0xFF;  // IHDR CRC
     const auto result = decode_image_bytes(bytes);
     ASSERT_FALSE(result);
@@ -136,7 +136,7 @@ TEST(DamagedInput, CorruptPngCrcIsReported) {
 }
 
 TEST(DamagedInput, BmpHeadersThatLieAreRefused) {
-    const auto original = test::file_bytes(fixture("bmp-palette4.bmp"));
+    const auto original = test::read_file_bytes(fixture("bmp-palette4.bmp"));
     struct Mutation {
         const char* what;
         std::size_t at;
@@ -159,7 +159,7 @@ TEST(DamagedInput, BmpHeadersThatLieAreRefused) {
 }
 
 TEST(DamagedInput, IcoEntryPointingOutsideTheFileIsRefused) {
-    auto bytes = test::file_bytes(fixture("ico-bmp.ico"));
+    auto bytes = test::read_file_bytes(fixture("ico-bmp.ico"));
     for (std::size_t entry = 0; entry < 2; ++entry) bytes[6 + entry * 16 + 15] = 0x7F;  // offsets far away
     const auto result = decode_image_bytes(bytes);
     ASSERT_FALSE(result);

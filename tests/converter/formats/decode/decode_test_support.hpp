@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "converter/formats/decoded_image.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quorvex::converter::test {
 
@@ -18,15 +17,8 @@ inline std::filesystem::path fixture(const std::string& name) {
     return std::filesystem::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/decode" / name;
 }
 
-inline std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using quorvex::test::read_file_bytes;
+using quorvex::test::write_file_bytes;
 
 // A fresh folder under the system temp folder, removed with the object.
 class ScratchDir {

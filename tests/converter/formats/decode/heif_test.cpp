@@ -21,7 +21,7 @@ TEST(DecodeHeif, AlphaDecidesBetweenRgbAndRgba) {
         {"heic-rgb10.heic", PixelLayout::Rgb8},  // deeper samples come out as 8 bits
     };
     for (const auto& [name, layout] : cases) {
-        const auto image = decode_heif(test::file_bytes(fixture(name)));
+        const auto image = decode_heif(test::read_file_bytes(fixture(name)));
         ASSERT_TRUE(image) << name << ": " << image.error().joined();
         EXPECT_EQ(image->layout, layout) << name;
         EXPECT_EQ(image->width, 32u) << name;
@@ -34,7 +34,7 @@ TEST(DecodeHeif, AlphaDecidesBetweenRgbAndRgba) {
 }
 
 TEST(DecodeHeif, NotAContainerFailsToParse) {
-    for (const auto& bytes : {std::vector<std::uint8_t>{}, test::file_bytes(fixture("jpeg-rgb.jpg")),
+    for (const auto& bytes : {std::vector<std::uint8_t>{}, test::read_file_bytes(fixture("jpeg-rgb.jpg")),
                               std::vector<std::uint8_t>(64, 0)}) {
         const auto image = decode_heif(bytes);
         ASSERT_FALSE(image);
@@ -45,7 +45,7 @@ TEST(DecodeHeif, NotAContainerFailsToParse) {
 }
 
 TEST(DecodeHeif, TruncatedFileFails) {
-    auto bytes = test::file_bytes(fixture("heic-rgba.heic"));
+    auto bytes = test::read_file_bytes(fixture("heic-rgba.heic"));
     bytes.resize(bytes.size() * 2 / 3);
     const auto image = decode_heif(bytes);
     ASSERT_FALSE(image);
@@ -56,7 +56,7 @@ TEST(DecodeHeif, TruncatedFileFails) {
 }
 
 TEST(DecodeHeif, ConcurrentDecodesEachInitialiseTheLibrary) {
-    const auto bytes = test::file_bytes(fixture("heic-rgb.heic"));
+    const auto bytes = test::read_file_bytes(fixture("heic-rgb.heic"));
     std::vector<std::thread> threads;
     std::atomic<int> decoded{0};
     for (int i = 0; i < 4; ++i)
@@ -69,12 +69,12 @@ TEST(DecodeHeif, ConcurrentDecodesEachInitialiseTheLibrary) {
 }
 
 TEST(DecodeImageBytes, HeifBrandsGoToLibheifUnchanged) {
-    const auto image = decode_image_bytes(test::file_bytes(fixture("heic-rgba.heic")));
+    const auto image = decode_image_bytes(test::read_file_bytes(fixture("heic-rgba.heic")));
     ASSERT_TRUE(image) << image.error().joined();
     EXPECT_EQ(image->layout, PixelLayout::Rgba8);
 
     // A damaged HEIC keeps decode_heif's own error: no extra context here.
-    auto bytes = test::file_bytes(fixture("heic-rgb.heic"));
+    auto bytes = test::read_file_bytes(fixture("heic-rgb.heic"));
     bytes.resize(40);
     const auto damaged = decode_image_bytes(bytes);
     ASSERT_FALSE(damaged);
@@ -82,7 +82,7 @@ TEST(DecodeImageBytes, HeifBrandsGoToLibheifUnchanged) {
 }
 
 TEST(DecodeImageBytes, AvifNeverGoesToLibheif) {
-    auto bytes = test::file_bytes(fixture("avif-rgb8.avif"));
+    auto bytes = test::read_file_bytes(fixture("avif-rgb8.avif"));
     const auto image = decode_image_bytes(bytes);
     ASSERT_TRUE(image) << image.error().joined();
     EXPECT_EQ(image->layout, PixelLayout::Rgb8);

@@ -42,7 +42,7 @@ TEST_P(DecodedLayout, MatchesWhatTheFileStores) {
                                    if (!input) return std::unexpected(input.error());
                                    return std::move(input->image);
                                }()
-                             : decode_image_bytes(test::file_bytes(path));
+                             : decode_image_bytes(test::read_file_bytes(path));
     ASSERT_TRUE(decoded) << decoded.error().joined();
     const DecodedImage& image = *decoded;
     EXPECT_EQ(image.layout, c.layout);
@@ -189,7 +189,7 @@ TEST(DecodedLayoutDetails, CmykJpegComesOutInRgb) {
 
 TEST(DecodedLayoutDetails, TopDownBmpKeepsRowOrder) {
     // Flip a bottom-up 24-bit BMP into a top-down one by hand.
-    auto bytes = test::file_bytes(fixture("bmp-rgb24.bmp"));
+    auto bytes = test::read_file_bytes(fixture("bmp-rgb24.bmp"));
     const std::uint32_t offset = bytes[10] | (bytes[11] << 8) | (bytes[12] << 16) | (bytes[13] << 24);
     const std::size_t stride = 16;  // 5 pixels * 3 bytes, padded to 4
     std::vector<std::uint8_t> flipped(bytes.begin(), bytes.begin() + offset);

@@ -53,15 +53,15 @@ TEST(ProbeImageHeader, NameDoesNotMatterAndNoPixelsAreNeeded) {
     EXPECT_EQ(probe_image_header(dir / "photo.png"), (ImageFacts{32, 16, false, 8}));
 
     // Header only: a PNG cut right after IHDR still answers, a shorter one does not.
-    auto png = test::file_bytes(fixture("png-rgba16.png"));
+    auto png = test::read_file_bytes(fixture("png-rgba16.png"));
     png.resize(33);
-    test::write_bytes(dir / "cut.png", png);
+    test::write_file_bytes(dir / "cut.png", png);
     EXPECT_EQ(probe_image_header(dir / "cut.png"), (ImageFacts{5, 3, true, 16}));
     png[32] ^= 1;  // IHDR checksum
-    test::write_bytes(dir / "cut.png", png);
+    test::write_file_bytes(dir / "cut.png", png);
     EXPECT_EQ(probe_image_header(dir / "cut.png"), std::nullopt);
     png.resize(25);
-    test::write_bytes(dir / "cut.png", png);
+    test::write_file_bytes(dir / "cut.png", png);
     EXPECT_EQ(probe_image_header(dir / "cut.png"), std::nullopt);
 }
 
@@ -84,7 +84,7 @@ TEST(DecodeImageBytes, NeedsARecognisableSignature) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().outermost(), "Failed to decode image");
     // TIFF has no probe answer but decodes in full, float included.
-    const auto tiff = decode_image_bytes(test::file_bytes(fixture("tiff-rgba32f.tif")));
+    const auto tiff = decode_image_bytes(test::read_file_bytes(fixture("tiff-rgba32f.tif")));
     ASSERT_TRUE(tiff) << tiff.error().joined();
     EXPECT_EQ(facts_of(*tiff), (ImageFacts{5, 3, true, 32}));
 }

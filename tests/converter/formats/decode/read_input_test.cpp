@@ -128,7 +128,7 @@ TEST(ReadInput, ContentDecidesOverTheExtension) {
 TEST(ReadInput, ExtensionDecidesForContentWithoutSignature) {
     ScratchDir dir;
     // No signature matches, so the PNG decoder named by the extension reports.
-    test::write_bytes(dir / "notes.png", {'h', 'e', 'l', 'l', 'o'});
+    test::write_file_bytes(dir / "notes.png", {'h', 'e', 'l', 'l', 'o'});
     const auto result = read_input_image(dir / "notes.png");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().outermost(), "Failed to decode image");
@@ -137,7 +137,7 @@ TEST(ReadInput, ExtensionDecidesForContentWithoutSignature) {
 
 TEST(ReadInput, EmptyFileFailsToDecode) {
     ScratchDir dir;
-    test::write_bytes(dir / "empty.webp", {});
+    test::write_file_bytes(dir / "empty.webp", {});
     const auto result = read_input_image(dir / "empty.webp");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().outermost(), "Failed to decode image");

@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "common/atomic_write.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class AtomicWrite : public ::testing::Test {
 protected:
@@ -36,7 +32,7 @@ TEST_F(AtomicWrite, ReplacesAnExistingFileWhole) {
     std::ofstream(target) << "a much longer old content than the new one";
     const std::vector<std::uint8_t> bytes{'n', 'e', 'w'};
     ASSERT_TRUE(write_file_atomically(target, bytes).has_value());
-    EXPECT_EQ(read_text(target), "new");
+    EXPECT_EQ(test::read_file_text(target), "new");
     EXPECT_EQ(entries(), 1u);
 }
 
@@ -55,7 +51,7 @@ TEST_F(AtomicWrite, FailurePartWayKeepsTheOldFileAndLeavesNoTemporary) {
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(result.has_value());
-    EXPECT_EQ(read_text(target), "precious");
+    EXPECT_EQ(test::read_file_text(target), "precious");
     EXPECT_EQ(entries(), 1u);
 }
 
@@ -66,7 +62,7 @@ TEST_F(AtomicWrite, WritesThroughALinkAndKeepsPermissions) {
     fs::create_symlink(real, dir_ / "link.bin");
     ASSERT_TRUE(write_file_atomically(dir_ / "link.bin", std::vector<std::uint8_t>{'n', 'e', 'w'}).has_value());
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.bin"));
-    EXPECT_EQ(read_text(real), "new");
+    EXPECT_EQ(test::read_file_text(real), "new");
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(entries(), 2u);
 }

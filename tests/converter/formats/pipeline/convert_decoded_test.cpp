@@ -12,6 +12,7 @@
 #include "converter/metadata/exif.hpp"
 #include "support/command_output.hpp"
 #include "support/scratch_dir_test.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -22,11 +23,6 @@ using records::OutputFormat;
 using records::ResizeMode;
 
 const fs::path CAMERA_JPEG = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/encode/exif-camera.jpg";
-
-std::vector<std::uint8_t> read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Column x holds red = x % 256 and green = x / 256, so a crop's left edge can
 // be read back from a lossless output.
@@ -52,7 +48,7 @@ ConversionOptions options(OutputFormat format, ResizeMode resize = ResizeMode::n
 }
 
 std::optional<test::Decoded> decode_file(OutputFormat format, const fs::path& path) {
-    const auto bytes = read_bytes(path);
+    const auto bytes = test::read_file_bytes(path);
     switch (format) {
         case OutputFormat::Avif: return test::decode_avif(bytes);
         case OutputFormat::Webp: return test::decode_webp(bytes);
@@ -107,7 +103,7 @@ TEST_F(ConvertDecoded, CoverCropsAroundTheCentre) {
         const auto result = convert_decoded(dir_ / "in.png", columns(c.source_width, 20), 1, out,
                                             options(OutputFormat::Png, ResizeMode::cover(box, 20)));
         ASSERT_TRUE(result.has_value()) << result.error().joined();
-        const auto back = test::decode_png(read_bytes(out));
+        const auto back = test::decode_png(test::read_file_bytes(out));
         ASSERT_TRUE(back.has_value());
         ASSERT_EQ(back->width, box);
         EXPECT_EQ(back->rgba[0] + 256 * back->rgba[1], c.left) << c.source_width;
@@ -137,7 +133,7 @@ TEST_F(ConvertDecoded, CreatesMissingFoldersAndOverwritesAFile) {
     const auto over = convert_decoded(dir_ / "in.png", columns(8, 8), 1, dir_ / "old.png", options(OutputFormat::Png));
     ASSERT_TRUE(over.has_value());
     EXPECT_EQ(fs::file_size(dir_ / "old.png"), over->newSize);
-    EXPECT_TRUE(test::decode_png(read_bytes(dir_ / "old.png")).has_value());
+    EXPECT_TRUE(test::decode_png(test::read_file_bytes(dir_ / "old.png")).has_value());
 }
 
 TEST_F(ConvertDecoded, RefusesAFolderAsTarget) {
@@ -154,13 +150,13 @@ TEST_F(ConvertDecoded, RefusesAFolderAsTarget) {
 TEST_F(ConvertDecoded, RefusesToOverwriteItsOwnInput) {
     const auto input = dir_ / "photo.jpg";
     fs::copy_file(CAMERA_JPEG, input);
-    const auto original = read_bytes(input);
+    const auto original = test::read_file_bytes(input);
     fs::create_symlink(input, dir_ / "link.jpg");
     for (const auto& out : {input, dir_ / "." / "photo.jpg", dir_ / "link.jpg"}) {
         const auto result = convert_decoded(input, columns(8, 8), original.size(), out, options(OutputFormat::Jpg));
         ASSERT_FALSE(result.has_value()) << out;
         EXPECT_NE(result.error().outermost().find("input file"), std::string::npos) << result.error().outermost();
-        EXPECT_EQ(read_bytes(input), original);
+        EXPECT_EQ(test::read_file_bytes(input), original);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 2);
 }
@@ -181,7 +177,7 @@ TEST_F(ConvertDecoded, EncoderFailureIsWrappedAndLeavesNothing) {
         convert_decoded(dir_ / "in.png", columns(20000, 2), 1, dir_ / "wide.webp", options(OutputFormat::Webp));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().outermost(), "Failed to encode image");
-    EXPECT_EQ(read_bytes(dir_ / "wide.webp"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+    EXPECT_EQ(test::read_file_bytes(dir_ / "wide.webp"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
 }
 
 TEST_F(ConvertDecoded, MetadataKeptOrStripped) {

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "support/scratch_dir_test.hpp"
+#include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -24,16 +24,6 @@ using records::ConversionOptions;
 using records::OutputFormat;
 using records::ResizeAlgorithm;
 using records::ResizeMode;
-
-std::vector<std::uint8_t> read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
-}
 
 // Gradients with ripples of several widths: detail at every scale.
 DecodedImage ripples(std::uint32_t w, std::uint32_t h) {
@@ -81,7 +71,7 @@ protected:
         const fs::path path = dir_ / "odd.jpg";
         auto bytes = encode_image(ripples(1001, 667), OutputFormat::Jpg, 95, 6, false);
         EXPECT_TRUE(bytes);
-        write_bytes(path, *bytes);
+        test::write_file_bytes(path, *bytes);
         return path;
     }
 
@@ -96,8 +86,8 @@ protected:
         EXPECT_TRUE(full) << full.error().joined();
         EXPECT_EQ(reduced->width, full->width);
         EXPECT_EQ(reduced->height, full->height);
-        auto a = test::decode_png(read_bytes(dir_ / "reduced.png"));
-        auto b = test::decode_png(read_bytes(dir_ / "full.png"));
+        auto a = test::decode_png(test::read_file_bytes(dir_ / "reduced.png"));
+        auto b = test::decode_png(test::read_file_bytes(dir_ / "full.png"));
         EXPECT_TRUE(a && b);
         EXPECT_EQ(a->width, full->width);
         EXPECT_EQ(a->height, full->height);
@@ -135,7 +125,7 @@ TEST_F(ReducedDecode, OtherFormatsDecodeWhole) {
     const fs::path png = dir_ / "odd.png";
     auto bytes = encode_image(ripples(101, 67), OutputFormat::Png, 80, 6, false);
     ASSERT_TRUE(bytes);
-    write_bytes(png, *bytes);
+    test::write_file_bytes(png, *bytes);
     const SmallestNeeded smallest = [](Dimensions) { return Dimensions{1, 1}; };
     const auto input = read_input_image(png, &smallest);
     ASSERT_TRUE(input) << input.error().joined();
