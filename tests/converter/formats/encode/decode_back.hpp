@@ -14,6 +14,8 @@
 #include <span>
 #include <vector>
 
+#include "records/conversion_options.hpp"
+
 namespace quorvex::test {
 
 struct Decoded {
@@ -96,6 +98,17 @@ inline std::optional<Decoded> decode_jpeg(std::span<const std::uint8_t> bytes) {
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return out;
+}
+
+// Whichever of the above reads `format`.
+inline std::optional<Decoded> decode_output(records::OutputFormat format, std::span<const std::uint8_t> bytes) {
+    switch (format) {
+        case records::OutputFormat::Avif: return decode_avif(bytes);
+        case records::OutputFormat::Webp: return decode_webp(bytes);
+        case records::OutputFormat::Png: return decode_png(bytes);
+        case records::OutputFormat::Jpg: return decode_jpeg(bytes);
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorvex::test

@@ -39,16 +39,6 @@ DecodedImage gradient(PixelLayout layout, std::uint32_t w, std::uint32_t h, std:
     return image;
 }
 
-std::optional<test::Decoded> decode_back(OutputFormat format, const Bytes& bytes) {
-    switch (format) {
-        case OutputFormat::Avif: return test::decode_avif(bytes);
-        case OutputFormat::Webp: return test::decode_webp(bytes);
-        case OutputFormat::Png: return test::decode_png(bytes);
-        case OutputFormat::Jpg: return test::decode_jpeg(bytes);
-    }
-    return std::nullopt;
-}
-
 constexpr std::array ALL_FORMATS{OutputFormat::Avif, OutputFormat::Webp, OutputFormat::Png, OutputFormat::Jpg};
 
 TEST(AvifQuantizer, MapsTheTellingRows) {
@@ -99,7 +89,7 @@ TEST(EncodeImage, EveryFormatDecodesBackToItsSize) {
         SCOPED_TRACE(records::extension_of(format));
         const auto bytes = encode_image(image, format, 80, 10, false);
         ASSERT_TRUE(bytes.has_value()) << bytes.error().joined();
-        const auto back = decode_back(format, *bytes);
+        const auto back = test::decode_output(format, *bytes);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->width, 67u);
         EXPECT_EQ(back->height, 31u);
@@ -125,7 +115,7 @@ TEST(EncodeImage, AlphaReachesTheFileOnlyWhenSomePixelIsTranslucent) {
             SCOPED_TRACE(std::string(c.name) + " as " + records::extension_of(format));
             const auto bytes = encode_image(c.image, format, 90, 10, false);
             ASSERT_TRUE(bytes.has_value()) << bytes.error().joined();
-            const auto back = decode_back(format, *bytes);
+            const auto back = test::decode_output(format, *bytes);
             ASSERT_TRUE(back.has_value());
             EXPECT_EQ(back->channels, format == OutputFormat::Jpg ? 3u : c.channels);
         }
@@ -333,7 +323,7 @@ TEST(EncodeImage, AnyOptionValueEncodesEveryLayout) {
                 const auto v = static_cast<std::uint8_t>(value);
                 const auto bytes = encode_image(image, format, v, v, value & 1);
                 ASSERT_TRUE(bytes.has_value()) << records::extension_of(format) << " " << value;
-                const auto back = decode_back(format, *bytes);
+                const auto back = test::decode_output(format, *bytes);
                 ASSERT_TRUE(back.has_value());
                 EXPECT_EQ(back->width, image.width);
                 EXPECT_EQ(back->height, image.height);

@@ -48,14 +48,7 @@ ConversionOptions options(OutputFormat format, ResizeMode resize = ResizeMode::n
 }
 
 std::optional<test::Decoded> decode_file(OutputFormat format, const fs::path& path) {
-    const auto bytes = test::read_file_bytes(path);
-    switch (format) {
-        case OutputFormat::Avif: return test::decode_avif(bytes);
-        case OutputFormat::Webp: return test::decode_webp(bytes);
-        case OutputFormat::Png: return test::decode_png(bytes);
-        case OutputFormat::Jpg: return test::decode_jpeg(bytes);
-    }
-    return std::nullopt;
+    return test::decode_output(format, test::read_file_bytes(path));
 }
 
 class ConvertDecoded : public test::ScratchDirTest {
