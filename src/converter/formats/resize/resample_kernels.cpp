@@ -230,22 +230,26 @@ HWY_INLINE hn::Vec<D4> HorizontalPixel(D4 d4, const float* in, unsigned channels
 #endif
 }
 
+// Targets without four float lanes: one channel at a time, stored by `store`.
+template <class Out, class Store>
+void HorizontalScalar(const float* in, unsigned channels, const HorizontalTaps& t, std::uint32_t out_width, Out* out,
+                      Store store) {
+    for (std::uint32_t i = 0; i < out_width; ++i) {
+        const float* w = t.weights + std::size_t{i} * t.taps;
+        const float* p = in + std::size_t{t.first[i]} * channels;
+        for (unsigned c = 0; c < channels; ++c) {
+            float a = 0.0f;
+            for (std::uint32_t k = 0; k < t.count[i]; ++k) a += w[k] * p[std::size_t{k} * channels + c];
+            out[std::size_t{i} * channels + c] = store(a);
+        }
+    }
+}
+
 void HorizontalF32ToU8(const float* in, unsigned channels, const HorizontalTaps& t, std::uint32_t out_width,
                        std::uint8_t* out) {
     const hn::CappedTag<float, 4> d4;
     if (out_width == 0) return;
-    if (hn::Lanes(d4) < 4) {
-        for (std::uint32_t i = 0; i < out_width; ++i) {
-            const float* w = t.weights + std::size_t{i} * t.taps;
-            const float* p = in + std::size_t{t.first[i]} * channels;
-            for (unsigned c = 0; c < channels; ++c) {
-                float a = 0.0f;
-                for (std::uint32_t k = 0; k < t.count[i]; ++k) a += w[k] * p[std::size_t{k} * channels + c];
-                out[std::size_t{i} * channels + c] = round_to_u8(a);
-            }
-        }
-        return;
-    }
+    if (hn::Lanes(d4) < 4) return HorizontalScalar(in, channels, t, out_width, out, round_to_u8);
     const hn::Rebind<std::uint8_t, decltype(d4)> d8;
     // Four bytes are stored per pixel; for RGB the fourth is overwritten by the
     // next pixel, so the last pixel of the row goes through a small buffer.
@@ -264,18 +268,7 @@ void HorizontalF32ToU8(const float* in, unsigned channels, const HorizontalTaps&
 void HorizontalF32ToF32(const float* in, unsigned channels, const HorizontalTaps& t, std::uint32_t out_width,
                         float* out) {
     const hn::CappedTag<float, 4> d4;
-    if (hn::Lanes(d4) < 4) {
-        for (std::uint32_t i = 0; i < out_width; ++i) {
-            const float* w = t.weights + std::size_t{i} * t.taps;
-            const float* p = in + std::size_t{t.first[i]} * channels;
-            for (unsigned c = 0; c < channels; ++c) {
-                float a = 0.0f;
-                for (std::uint32_t k = 0; k < t.count[i]; ++k) a += w[k] * p[std::size_t{k} * channels + c];
-                out[std::size_t{i} * channels + c] = a;
-            }
-        }
-        return;
-    }
+    if (hn::Lanes(d4) < 4) return HorizontalScalar(in, channels, t, out_width, out, [](float a) { return a; });
     // The pad after the row absorbs the RGB overhang of the last pixel.
     for (std::uint32_t i = 0; i < out_width; ++i) {
         hn::StoreU(HorizontalPixel(d4, in, channels, t, i), d4, out + std::size_t{i} * channels);
