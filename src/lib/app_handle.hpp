@@ -3,21 +3,13 @@
 // the system opener. The desktop shell implements it over the web view; tests
 // and the command-line test driver implement it to capture events.
 
-#include <string>
-#include <string_view>
-
-#include "common/error.hpp"
+#include "common/event_sink.hpp"
+#include "common/path_opener.hpp"
 
 namespace quorvex::app {
 
-class AppHandle {
-public:
-    virtual ~AppHandle() = default;
-    // Sends an event with a compact JSON payload to every window. Callable from
-    // any thread. Returns false when the event could not be delivered.
-    virtual bool emit(std::string_view event, std::string payload_json) = 0;
-    // Opens a local path (file or folder) with the desktop's default handler.
-    virtual Status open_local_path(const std::string& path) = 0;
-};
+// Sends events to every window and opens local paths with the desktop's
+// default handler.
+class AppHandle : public EventSink, public PathOpener {};
 
 }  // namespace quorvex::app

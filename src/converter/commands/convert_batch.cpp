@@ -32,8 +32,8 @@ struct BatchRun {
     std::atomic<std::uint64_t> completed{0};
     std::atomic<std::uint64_t> bytes_saved{0};
 
-    BatchRun(ConverterState& s, app::AppHandle& app, const records::BatchConversionRequest& r)
-        : state(s), request(r), emitter(app) {
+    BatchRun(ConverterState& s, EventSink& events, const records::BatchConversionRequest& r)
+        : state(s), request(r), emitter(events) {
         outputs.reserve(r.inputPaths.size());
         for (const auto& input : r.inputPaths)
             outputs.push_back(output_path_for(r.outputDir, output_stem_of(input), "", r.options.format));
@@ -87,13 +87,13 @@ std::vector<std::size_t> largest_first(const std::vector<std::string>& inputs) {
 
 }  // namespace
 
-Result<records::BatchResult> convert_batch(ConverterState& state, app::AppHandle& app,
+Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& events,
                                            const records::BatchConversionRequest& request) {
     if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
     ConversionGuard guard(state);
     const auto start = std::chrono::steady_clock::now();
 
-    BatchRun run(state, app, request);
+    BatchRun run(state, events, request);
     const std::vector<std::size_t> order = largest_first(request.inputPaths);
     // One file per task. Each task takes the next file in `order` when it
     // starts, so files start biggest first whichever thread runs the task.
@@ -106,7 +106,7 @@ Result<records::BatchResult> convert_batch(ConverterState& state, app::AppHandle
     records::BatchResult result = run.results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());
     guard.release();
-    emit_conversion_complete(app, "{\"Ok\":" + records::serialize_batch_result(result) + "}");
+    emit_conversion_complete(events, "{\"Ok\":" + records::serialize_batch_result(result) + "}");
     return result;
 }
 

@@ -3,7 +3,7 @@
 
 #include "common/error.hpp"
 #include "converter/state/converter_state.hpp"
-#include "lib/app_handle.hpp"
+#include "common/event_sink.hpp"
 #include "records/requests.hpp"
 #include "records/results.hpp"
 
@@ -14,7 +14,7 @@ inline constexpr const char* STATUS_SKIPPED_EXISTS = "Skipped (exists)";
 
 // Fails only when another conversion holds the guard; every file's failure is
 // an entry of the result. Emits "conversion-complete" before answering.
-Result<records::BatchResult> convert_batch(ConverterState& state, app::AppHandle& app,
+Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& events,
                                            const records::BatchConversionRequest& request);
 
 }  // namespace quorvex::converter

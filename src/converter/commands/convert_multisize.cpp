@@ -35,7 +35,7 @@ records::ConversionOptions options_for_size(const records::ConversionOptions& ba
     return options;
 }
 
-Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHandle& app,
+Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink& events,
                                                const records::MultiSizeRequest& request) {
     if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
     ConversionGuard guard(state);
@@ -43,7 +43,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHa
 
     const auto fail_run = [&](Error error) -> Result<records::BatchResult> {
         guard.release();
-        emit_conversion_complete(app, "null");
+        emit_conversion_complete(events, "null");
         return std::unexpected(std::move(error));
     };
 
@@ -61,7 +61,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHa
         outputs.push_back(output_path_for(request.outputDir, stem, size.suffix, request.options.format));
     const auto clashes = find_output_clashes(outputs);
 
-    RunProgressEmitter emitter(app);
+    RunProgressEmitter emitter(events);
     RunResults results;
     std::atomic<std::uint64_t> completed{0};
     const std::uint64_t total = request.sizes.size();
@@ -93,7 +93,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHa
     records::BatchResult result = results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());
     guard.release();
-    emit_conversion_complete(app, records::serialize_batch_result(result));
+    emit_conversion_complete(events, records::serialize_batch_result(result));
     return result;
 }
 

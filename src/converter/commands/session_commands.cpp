@@ -19,7 +19,7 @@ std::string serialize_session_stats(const SessionStats& stats) {
     return "[" + std::to_string(stats.bytes_saved) + "," + std::to_string(stats.files_converted) + "]";
 }
 
-Status open_path(app::AppHandle& app, const std::string& path) {
+Status open_path(PathOpener& opener, const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail("Path does not exist: " + path);
 
@@ -34,7 +34,7 @@ Status open_path(app::AppHandle& app, const std::string& path) {
             if (target.empty()) target = ".";
         }
     }
-    if (auto opened = app.open_local_path(target); !opened)
+    if (auto opened = opener.open_local_path(target); !opened)
         return fail("Failed to open path: " + opened.error().outermost());
     return {};
 }
