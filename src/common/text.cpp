@@ -73,4 +73,12 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
+std::string lower_extension(const std::filesystem::path& path) {
+    const std::string ext = path.extension().string();
+    if (ext.size() < 2) return {};
+    const std::string_view body = std::string_view(ext).substr(1);
+    if (!is_valid_utf8(body)) return {};
+    return ascii_lower(body);
+}
+
 }  // namespace quorvex

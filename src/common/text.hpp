@@ -2,6 +2,7 @@
 // Text helpers for bytes that are meant to be UTF-8 but may not be (paths).
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,8 @@ void append_utf8(std::string& out, char32_t code);
 std::string to_lossy_utf8(std::string_view bytes);
 // ASCII letters lower-cased, everything else kept.
 std::string ascii_lower(std::string_view text);
+// The text after the last dot of the file name, without the dot and with
+// ASCII letters lower-cased; "" when there is none or it is not UTF-8.
+std::string lower_extension(const std::filesystem::path& path);
 
 }  // namespace quorvex

@@ -3,14 +3,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
 
-#include "common/log.hpp"
 #include "common/atomic_write.hpp"
+#include "common/log.hpp"
+#include "common/text.hpp"
+#include "converter/formats/format_table.hpp"
 #include "converter/metadata/exif.hpp"
 #include "converter/metadata/exif_containers.hpp"
 
@@ -107,11 +108,12 @@ Result<ExifContainer> exif_container_of(const std::filesystem::path& path) {
     const std::string raw = path.extension().string();
     if (raw.size() <= 1) return fail("Can't get extension from given path!");
     if (!valid_utf8(raw)) return fail("Can't convert file type to string!");
-    std::string ext = raw.substr(1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == "jpg" || ext == "jpeg") return ExifContainer::Jpeg;
-    if (ext == "png") return ExifContainer::Png;
-    if (ext == "webp") return ExifContainer::Webp;
+    switch (output_format_from_extension(lower_extension(path)).value_or(records::OutputFormat::Avif)) {
+        case records::OutputFormat::Jpg: return ExifContainer::Jpeg;
+        case records::OutputFormat::Png: return ExifContainer::Png;
+        case records::OutputFormat::Webp: return ExifContainer::Webp;
+        case records::OutputFormat::Avif: break;
+    }
     return fail("Can't read Metadata - Unsupported file type!");
 }
 

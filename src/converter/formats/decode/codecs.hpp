@@ -24,8 +24,6 @@ inline constexpr std::size_t SIGNATURE_LENGTH = 16;
 
 // The format whose signature the leading bytes carry, if any.
 std::optional<ImageFormat> format_from_signature(Bytes head);
-// The format a lower-case extension names (heic/heif are not generic formats).
-std::optional<ImageFormat> format_from_extension(std::string_view lower_extension);
 
 // Fails when a width x height image of the given layout would need more than
 // DECODE_ALLOCATION_LIMIT bytes.

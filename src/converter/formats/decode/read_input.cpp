@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -16,24 +15,13 @@
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
+#include "converter/formats/format_table.hpp"
 
 namespace quorvex::converter {
 namespace {
 
-constexpr std::array<std::string_view, 12> SUPPORTED_INPUT_EXTENSIONS = {
-    "jpeg", "webp", "tiff", "avif", "heic", "heif", "png", "jpg", "gif", "bmp", "ico", "tif"};
-
 // Seconds between 1601-01-01 (file-time epoch) and 1970-01-01.
 constexpr std::uint64_t FILE_TIME_EPOCH_OFFSET = 11644473600ULL;
-
-// The lower-cased text after the last dot of the file name, or "".
-std::string lower_extension(const std::filesystem::path& path) {
-    const std::string ext = path.extension().string();
-    if (ext.size() < 2) return {};
-    const std::string_view body = std::string_view(ext).substr(1);
-    if (!is_valid_utf8(body)) return {};
-    return ascii_lower(body);
-}
 
 Error system_error(const std::error_code& code) { return Error(code.message()); }
 
@@ -43,7 +31,7 @@ std::uint64_t file_time(const struct timespec& ts) {
     return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
-Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::string_view extension,
+Result<DecodedImage> decode_generic(const std::filesystem::path& path, const InputExtension& extension,
                                     const SmallestNeeded* smallest) {
     auto file = decode_io::InputFile::open(path);
     if (!file) return fail(system_error(file.error()), "Failed to open input file");
@@ -55,7 +43,7 @@ Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::stri
     bytes.resize(*head);
 
     auto format = codecs::format_from_signature(bytes);
-    if (!format) format = codecs::format_from_extension(extension);
+    if (!format) format = extension.format;
 
     if (auto rest = file->read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
@@ -65,10 +53,7 @@ Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::stri
 }  // namespace
 
 bool is_supported_input_extension(std::string_view extension) {
-    const std::string lower = ascii_lower(extension);
-    for (std::string_view supported : SUPPORTED_INPUT_EXTENSIONS)
-        if (lower == supported) return true;
-    return false;
+    return find_input_extension(ascii_lower(extension)) != nullptr;
 }
 
 Status check_input_size_ceiling(std::uint64_t length) {
@@ -81,7 +66,8 @@ Status check_input_size_ceiling(std::uint64_t length) {
 
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest) {
     const std::string extension = lower_extension(path);
-    if (!is_supported_input_extension(extension)) return fail("Unsupported input format: " + extension);
+    const InputExtension* input_extension = find_input_extension(extension);
+    if (input_extension == nullptr) return fail("Unsupported input format: " + extension);
 
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
@@ -94,12 +80,12 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     if (ec) return fail(system_error(ec), "Failed to canonicalize input path");
 
     Result<DecodedImage> image;
-    if (extension == "heic" || extension == "heif") {
+    if (!input_extension->format) {
         auto bytes = decode_io::read_whole_file(path);
         if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
         image = with_context(decode_heif(*bytes), "Failed to decode HEIC/HEIF image");
     } else {
-        image = decode_generic(path, extension, smallest);
+        image = decode_generic(path, *input_extension, smallest);
     }
     if (!image) return std::unexpected(std::move(image.error()));
 
