@@ -1,7 +1,6 @@
 // The desktop-integration commands of the table.
 
 #include "common/text.hpp"
-#include "converter/commands/unicode_text.hpp"
 #include "lib/command_binding.hpp"
 #include "records/json.hpp"
 

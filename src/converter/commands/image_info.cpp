@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "converter/commands/unicode_text.hpp"
+#include "common/text.hpp"
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/resize/plan.hpp"

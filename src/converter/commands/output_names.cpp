@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "converter/commands/unicode_text.hpp"
+#include "common/text.hpp"
 
 namespace quorvex::converter {
 

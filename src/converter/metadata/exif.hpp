@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,8 +25,8 @@ std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& s
                                                   std::vector<std::uint8_t> encoded);
 
 // The EXIF (TIFF-structured) data of a JPEG, PNG or WebP file, chosen by the
-// extension; errors carry the reader's own texts.
-Result<std::vector<std::uint8_t>> read_exif_block(const std::filesystem::path& source);
+// extension; nothing when it has none. Errors carry the reader's own texts.
+Result<std::optional<std::vector<std::uint8_t>>> read_exif_block(const std::filesystem::path& source);
 
 // Container of a metadata file by its extension: the reader's and writer's
 // refusal texts for missing, non-text and unsupported extensions.

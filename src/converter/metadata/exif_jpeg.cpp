@@ -55,13 +55,13 @@ bool has_exif_header(std::span<const std::uint8_t> payload) {
 
 }  // namespace
 
-Result<Bytes> find_in_jpeg(std::span<const std::uint8_t> file) {
+Result<std::optional<Bytes>> find_in_jpeg(std::span<const std::uint8_t> file) {
     std::optional<std::span<const std::uint8_t>> found;
     const auto walked = walk_header(file, [&](const Segment& s) {
         if (!found && s.marker == APP1 && has_exif_header(s.payload)) found = s.payload.subspan(6);
     });
     if (!walked) return std::unexpected(walked.error());
-    if (!found) return fail(NO_EXIF);
+    if (!found) return std::nullopt;
     if (!looks_like_tiff(*found)) return fail("Invalid EXIF data: no TIFF header");
     return Bytes(found->begin(), found->end());
 }

@@ -167,7 +167,7 @@ Result<Bytes> parse_raw_profile_text(std::string_view text) {
     return Bytes(data.begin(), data.end());
 }
 
-Result<Bytes> find_in_png(std::span<const std::uint8_t> file) {
+Result<std::optional<Bytes>> find_in_png(std::span<const std::uint8_t> file) {
     std::optional<Result<Bytes>> found;
     const auto walked = walk_chunks(file, [&](const Chunk& chunk) {
         std::span<const std::uint8_t> compressed;
@@ -185,8 +185,9 @@ Result<Bytes> find_in_png(std::span<const std::uint8_t> file) {
         return false;
     });
     if (!walked) return std::unexpected(walked.error());
-    if (!found) return fail(NO_EXIF);
-    return std::move(*found);
+    if (!found) return std::nullopt;
+    if (!*found) return std::unexpected(std::move(found->error()));
+    return std::move(**found);
 }
 
 Result<Bytes> put_in_png(std::span<const std::uint8_t> file, std::span<const std::uint8_t> exif) {

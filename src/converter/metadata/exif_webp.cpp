@@ -22,7 +22,7 @@ std::string_view fourcc(const std::uint8_t* p) { return {reinterpret_cast<const 
 
 }  // namespace
 
-Result<Bytes> find_in_webp(std::span<const std::uint8_t> file) {
+Result<std::optional<Bytes>> find_in_webp(std::span<const std::uint8_t> file) {
     if (file.size() < 12 || fourcc(file.data()) != "RIFF" || fourcc(file.data() + 8) != "WEBP") {
         return fail("Not a WebP file");
     }
@@ -38,7 +38,7 @@ Result<Bytes> find_in_webp(std::span<const std::uint8_t> file) {
         const auto data = file.subspan(pos + 8, size);
         if (first) {
             first = false;
-            if (type != "VP8X" || data.empty() || (data[0] & VP8X_EXIF_FLAG) == 0) return fail(NO_EXIF);
+            if (type != "VP8X" || data.empty() || (data[0] & VP8X_EXIF_FLAG) == 0) return std::nullopt;
             announced = true;
         } else if (announced && type == "EXIF") {
             std::span<const std::uint8_t> exif = data;
@@ -49,7 +49,7 @@ Result<Bytes> find_in_webp(std::span<const std::uint8_t> file) {
         }
         pos += 8 + size + (size & 1);  // chunks are padded to even sizes
     }
-    return fail(NO_EXIF);
+    return std::nullopt;
 }
 
 }  // namespace quorvex::converter::exif
