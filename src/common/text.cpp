@@ -58,8 +58,8 @@ Utf8Step utf8_step(std::string_view text, std::size_t i) {
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i) {
     const Utf8Step step = utf8_step(text, i);
     if (!step.valid) return std::nullopt;
-    static constexpr unsigned char LEAD_BITS[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t code = static_cast<unsigned char>(text[i]) & LEAD_BITS[step.length];
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = static_cast<unsigned char>(text[i]) & kLeadBits[step.length];
     for (std::size_t k = 1; k < step.length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     i += step.length;
     return code;

@@ -44,14 +44,14 @@ struct BatchRun {
         if (state.cancel_requested()) return;
         const std::string& input = request.inputPaths[index];
         const std::filesystem::path& output = outputs[index];
-        const char* status = STATUS_PROCESSING;
+        const char* status = kStatusProcessing;
         std::error_code ec;
         if (clashes[index]) {
             // Same output file as an earlier entry: converting both would write one file twice at once.
             results.add_failure({input, "Output path is already used by an earlier file of this batch: " +
                                             output.string()});
         } else if (request.skipExisting && std::filesystem::exists(output, ec)) {
-            status = STATUS_SKIPPED_EXISTS;
+            status = kStatusSkippedExists;
         } else if (auto converted = decode_and_convert(input, output, request.options)) {
             bytes_saved.fetch_add(bytes_saved_by(*converted));
             results.add_success(std::move(*converted));
@@ -89,7 +89,7 @@ std::vector<std::size_t> largest_first(const std::vector<std::string>& inputs) {
 
 Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& events,
                                            const records::BatchConversionRequest& request) {
-    if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
+    if (!state.begin_conversion()) return fail(kConversionInProgress);
     ConversionGuard guard(state);
     const auto start = std::chrono::steady_clock::now();
 
@@ -106,7 +106,7 @@ Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& eve
     records::BatchResult result = run.results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());
     guard.release();
-    emit_conversion_complete(events, "{\"Ok\":" + records::serialize_batch_result(result) + "}");
+    emit_conversion_complete(events, records::serialize_batch_outcome(result));
     return result;
 }
 

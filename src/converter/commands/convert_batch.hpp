@@ -9,8 +9,8 @@
 
 namespace quorvex::converter {
 
-inline constexpr const char* STATUS_PROCESSING = "Processing";
-inline constexpr const char* STATUS_SKIPPED_EXISTS = "Skipped (exists)";
+inline constexpr const char* kStatusProcessing = "Processing";
+inline constexpr const char* kStatusSkippedExists = "Skipped (exists)";
 
 // Fails only when another conversion holds the guard; every file's failure is
 // an entry of the result. Emits "conversion-complete" before answering.

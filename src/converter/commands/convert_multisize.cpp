@@ -37,7 +37,7 @@ records::ConversionOptions options_for_size(const records::ConversionOptions& ba
 
 Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink& events,
                                                const records::MultiSizeRequest& request) {
-    if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
+    if (!state.begin_conversion()) return fail(kConversionInProgress);
     ConversionGuard guard(state);
     const auto start = std::chrono::steady_clock::now();
 

@@ -9,9 +9,9 @@
 
 namespace quorvex::converter {
 
-inline constexpr const char* PROGRESS_EVENT = "conversion-progress";
-inline constexpr const char* COMPLETE_EVENT = "conversion-complete";
-inline constexpr const char* COMMANDS_LOG_TARGET = "quorvex_lib::converter::commands";
+inline constexpr const char* kProgressEvent = "conversion-progress";
+inline constexpr const char* kCompleteEvent = "conversion-complete";
+inline constexpr const char* kCommandsLogTarget = "quorvex_lib::converter::commands";
 
 // Emits "conversion-progress" with the record; false when it was not delivered.
 bool emit_conversion_progress(EventSink& events, const records::ConversionProgress& progress);

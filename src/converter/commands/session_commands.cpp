@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "records/json_write.hpp"
+
 namespace quorvex::converter {
 
 Status cancel_conversion(ConverterState& state) {
@@ -16,7 +18,12 @@ std::optional<records::ConversionProgress> get_conversion_progress(const Convert
 }
 
 std::string serialize_session_stats(const SessionStats& stats) {
-    return "[" + std::to_string(stats.bytes_saved) + "," + std::to_string(stats.files_converted) + "]";
+    return records::json_text([&](records::JsonWriter& w) {
+        w.begin_array();
+        w.u64(stats.bytes_saved);
+        w.u64(stats.files_converted);
+        w.end_array();
+    });
 }
 
 Status open_path(PathOpener& opener, const std::string& path) {

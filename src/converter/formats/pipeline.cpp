@@ -43,7 +43,7 @@ ResizePlan plan_for(Dimensions stored, const records::ConversionOptions& options
 // A JPEG reduced in the DCT is filtered block by block, less cleanly than by
 // the resizer. Leaving the resizer at least this much of the reduction keeps
 // the picture as close to the full decode's as the filters are to one another.
-constexpr std::uint64_t RESIZER_SHARE = 2;
+constexpr std::uint64_t kResizerShare = 2;
 
 // What the decoder may reduce to: the resize size with the resizer's share,
 // or the stored size itself for nearest-neighbour, which must see the stored
@@ -51,7 +51,7 @@ constexpr std::uint64_t RESIZER_SHARE = 2;
 Dimensions smallest_decode(Dimensions stored, const ResizePlan& plan, records::ResizeAlgorithm algorithm) {
     if (algorithm == records::ResizeAlgorithm::Nearest) return stored;
     const auto share = [](std::uint32_t side) {
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>(side * RESIZER_SHARE, UINT32_MAX));
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(side * kResizerShare, UINT32_MAX));
     };
     return {share(plan.resize_width), share(plan.resize_height)};
 }

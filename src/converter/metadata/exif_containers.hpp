@@ -13,10 +13,10 @@ namespace quorvex::converter::exif {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint8_t EXIF_HEADER[6] = {'E', 'x', 'i', 'f', 0, 0};
-inline constexpr const char* RAW_PROFILE_KEYWORD = "Raw profile type exif";
+inline constexpr std::uint8_t kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+inline constexpr const char* kRawProfileKeyword = "Raw profile type exif";
 // The log text of a source without an EXIF block.
-inline constexpr const char* NO_EXIF = "No EXIF data found!";
+inline constexpr const char* kNoExif = "No EXIF data found!";
 
 // Readers: the TIFF-structured data, without the "Exif\0\0" header; nothing
 // when the file has no EXIF block, an error when it cannot be read.

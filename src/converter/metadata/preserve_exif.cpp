@@ -18,7 +18,7 @@
 namespace quorvex::converter {
 namespace {
 
-constexpr const char* LOG_TARGET = "quorvex_lib::converter::metadata";
+constexpr const char* kLogTarget = "quorvex_lib::converter::metadata";
 
 // Up to `limit` bytes from the start of the file (all of it by default).
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
@@ -37,16 +37,16 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
 
 // JPEG metadata sits ahead of the scan: a prefix of the file usually holds it
 // all, so a large photo is not read whole just to find its EXIF block.
-constexpr std::size_t JPEG_HEADER_PREFIX = 1u << 20;
+constexpr std::size_t kJpegHeaderPrefix = 1u << 20;
 
 Result<std::optional<std::vector<std::uint8_t>>> read_jpeg_exif(const std::filesystem::path& source) {
-    const auto prefix = read_file(source, JPEG_HEADER_PREFIX);
+    const auto prefix = read_file(source, kJpegHeaderPrefix);
     if (!prefix) return std::unexpected(prefix.error());
     auto found = exif::find_in_jpeg(*prefix);
     // Only a header cut off by the prefix needs the rest of the file; "no
     // EXIF" and a damaged block are answers from a complete header.
     const bool complete = found || found.error().joined().starts_with("Invalid EXIF data");
-    if (complete || prefix->size() < JPEG_HEADER_PREFIX) return found;
+    if (complete || prefix->size() < kJpegHeaderPrefix) return found;
     const auto whole = read_file(source);
     if (!whole) return std::unexpected(whole.error());
     return exif::find_in_jpeg(*whole);
@@ -75,7 +75,7 @@ bool carries_exif(records::OutputFormat format) {
 }
 
 void log_read_failure(const std::filesystem::path& source, std::string_view reason) {
-    log::debug(LOG_TARGET, "No EXIF on {} (skipping preserve): {}", source.string(), reason);
+    log::debug(kLogTarget, "No EXIF on {} (skipping preserve): {}", source.string(), reason);
 }
 
 // The source's EXIF block, or nothing after logging why there is none.
@@ -85,12 +85,12 @@ std::optional<std::vector<std::uint8_t>> exif_to_carry(const std::filesystem::pa
         log_read_failure(source, exif.error().joined());
         return std::nullopt;
     }
-    if (!*exif) log_read_failure(source, exif::NO_EXIF);
+    if (!*exif) log_read_failure(source, exif::kNoExif);
     return std::move(*exif);
 }
 
 void log_write_failure(const std::filesystem::path& output, const Error& error) {
-    log::warn(LOG_TARGET, "Failed to write EXIF onto {}: {}", output.string(), error.joined());
+    log::warn(kLogTarget, "Failed to write EXIF onto {}: {}", output.string(), error.joined());
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ struct UpdaterConfig {
     std::string pubkey;
 };
 
-inline constexpr const char* PAGE_SCHEME = "quorvex";
-inline constexpr const char* ASSET_SCHEME = "quorvex-asset";
-inline constexpr const char* BRIDGE_HANDLER_NAME = "quorvex";
+inline constexpr const char* kPageScheme = "quorvex";
+inline constexpr const char* kAssetScheme = "quorvex-asset";
+inline constexpr const char* kBridgeHandlerName = "quorvex";
 
 struct AppContext {
     PackageInfo package;

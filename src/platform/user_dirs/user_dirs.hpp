@@ -15,7 +15,7 @@
 namespace quorvex::platform {
 
 // Names the application's own folders below the per-user roots.
-inline constexpr std::string_view APP_IDENTIFIER = "com.halvorn.quorvex";
+inline constexpr std::string_view kAppIdentifier = "com.halvorn.quorvex";
 
 // The user's home folder ($HOME). Fails when it is unset or not absolute.
 Result<std::filesystem::path> home_dir();

@@ -21,13 +21,13 @@ namespace quorvex::converter {
 namespace {
 
 // Seconds between 1601-01-01 (file-time epoch) and 1970-01-01.
-constexpr std::uint64_t FILE_TIME_EPOCH_OFFSET = 11644473600ULL;
+constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ULL;
 
 Error system_error(const std::error_code& code) { return Error(code.message()); }
 
 // A 64-bit file time (100 ns ticks since 1601) from a POSIX time stamp.
 std::uint64_t file_time(const struct timespec& ts) {
-    const std::uint64_t seconds = static_cast<std::uint64_t>(ts.tv_sec) + FILE_TIME_EPOCH_OFFSET;
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ts.tv_sec) + kFileTimeEpochOffset;
     return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
@@ -37,7 +37,7 @@ Result<DecodedImage> decode_generic(const std::filesystem::path& path, const Inp
     if (!file) return fail(system_error(file.error()), "Failed to open input file");
 
     decode_io::ByteBuffer bytes;
-    bytes.resize(codecs::SIGNATURE_LENGTH);
+    bytes.resize(codecs::kSignatureLength);
     auto head = file->read_some(bytes.data(), bytes.size());
     if (!head) return fail(system_error(head.error()), "Failed to detect input format");
     bytes.resize(*head);
@@ -57,10 +57,10 @@ bool is_supported_input_extension(std::string_view extension) {
 }
 
 Status check_input_size_ceiling(std::uint64_t length) {
-    if (length > INPUT_SIZE_CEILING)
+    if (length > kInputSizeCeiling)
         return fail(fmt::format("Input file is {} bytes which exceeds the {} byte ceiling. Open the file in a "
                                 "dedicated editor and export a smaller version, then run Quorvex on that.",
-                                length, INPUT_SIZE_CEILING));
+                                length, kInputSizeCeiling));
     return {};
 }
 

@@ -12,8 +12,7 @@
 
 namespace quorvex::converter {
 
-inline constexpr std::uint64_t INPUT_SIZE_CEILING = 2147483648ULL;
-inline constexpr std::uint64_t DECODE_ALLOCATION_LIMIT = 536870912ULL;
+inline constexpr std::uint64_t kInputSizeCeiling = 2147483648ULL;
 
 // Asked once a decoder knows the stored size: the smallest size the caller
 // will use. A JPEG may then be decoded reduced in the DCT (by 1/2, 1/4 or
@@ -33,7 +32,7 @@ struct DecodedInput {
 // The extension (no dot) lower-cased is one of the twelve accepted ones.
 bool is_supported_input_extension(std::string_view extension);
 
-// Fails with the ceiling message when `length` exceeds INPUT_SIZE_CEILING.
+// Fails with the ceiling message when `length` exceeds kInputSizeCeiling.
 Status check_input_size_ceiling(std::uint64_t length);
 
 // Extension check, size ceiling, canonical path, then HEIF or generic decode.
