@@ -9,22 +9,16 @@
 
 #include "common/atomic_write.hpp"
 #include "support/file_bytes.hpp"
+#include "support/scratch_dir.hpp"
 
-namespace quorvex::converter {
+namespace quorvex {
 namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicWrite : public ::testing::Test {
+class AtomicWrite : public test::ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("quorvex-atomic-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
-    fs::path dir_;
 };
 
 TEST_F(AtomicWrite, ReplacesAnExistingFileWhole) {
@@ -73,4 +67,4 @@ TEST_F(AtomicWrite, MissingFolderIsAnError) {
 }
 
 }  // namespace
-}  // namespace quorvex::converter
+}  // namespace quorvex

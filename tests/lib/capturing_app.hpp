@@ -12,7 +12,7 @@
 #include "lib/command_table.hpp"
 #include "support/capturing_sink.hpp"
 
-namespace quorvex::testing {
+namespace quorvex::test {
 
 using CapturingApp = Capturing<app::AppHandle>;
 
@@ -32,4 +32,4 @@ inline Answer call(app::CommandTable& table, const std::string& name, app::CallP
     return start_call(table, name, std::move(payload)).get();
 }
 
-}  // namespace quorvex::testing
+}  // namespace quorvex::test

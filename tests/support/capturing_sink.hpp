@@ -14,7 +14,7 @@
 #include "common/event_sink.hpp"
 #include "common/path_opener.hpp"
 
-namespace quorvex::testing {
+namespace quorvex::test {
 
 struct Event {
     std::string name;
@@ -91,4 +91,4 @@ struct Answer {
     nlohmann::json json() const { return nlohmann::json::parse(body); }
 };
 
-}  // namespace quorvex::testing
+}  // namespace quorvex::test

@@ -15,7 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "converter/commands/test_images.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 
 extern char** environ;
 
@@ -111,12 +112,12 @@ private:
     std::vector<json> lines_;
 };
 
-std::string write_png(const testing::TempDir& dir, const std::string& name, std::uint32_t size, std::uint32_t seed) {
-    testing::PngSpec spec;
+std::string write_png(const test::ScratchDir& dir, const std::string& name, std::uint32_t size, std::uint32_t seed) {
+    test::PngSpec spec;
     spec.width = size;
     spec.height = size;
     spec.seed = seed;
-    testing::write_file(dir / name, testing::make_png(spec));
+    test::write_file(dir / name, test::make_png(spec));
     return (dir / name).string();
 }
 
@@ -139,7 +140,7 @@ TEST(QuorvexInvoke, AnswersErrorsOfTheTableAndOfTheShell) {
 }
 
 TEST(QuorvexInvoke, TwoConversionsAtOnceOneIsRefused) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     const std::string input = write_png(dir, "big.png", 800, 7);
     const json options = {{"format", "avif"}, {"speed", 6}};
     InvokeProcess driver;
@@ -165,10 +166,10 @@ TEST(QuorvexInvoke, TwoConversionsAtOnceOneIsRefused) {
 }
 
 TEST(QuorvexInvoke, BatchPrintsItsEventsBeforeItsAnswer) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     const std::vector<std::string> inputs = {write_png(dir, "a.png", 40, 1), (dir / "broken.png").string(),
                                              write_png(dir, "c.png", 30, 2)};
-    testing::write_text(inputs[1], "broken");
+    test::write_text(inputs[1], "broken");
     InvokeProcess driver;
     driver.send({{"id", "batch"}, {"cmd", "convert_batch"},
                  {"args", {{"request", {{"inputPaths", inputs}, {"outputDir", (dir / "out").string()},
@@ -185,8 +186,8 @@ TEST(QuorvexInvoke, BatchPrintsItsEventsBeforeItsAnswer) {
 }
 
 TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
-    testing::TempDir dir;
-    testing::write_text(dir / "a.png", "x");
+    test::ScratchDir dir;
+    test::write_text(dir / "a.png", "x");
     InvokeProcess driver;
     driver.send({{"id", 1}, {"cmd", "open_path"}, {"args", {{"path", (dir / "a.png").string()}}}});
     driver.close_input();

@@ -19,17 +19,18 @@
 #include "converter/commands/convert_multisize.hpp"
 #include "converter/commands/image_info.hpp"
 #include "converter/commands/session_commands.hpp"
-#include "converter/commands/test_images.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "records/json.hpp"
 #include "support/capturing_sink.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 
 namespace quorvex::converter {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing::Answer;
+using test::Answer;
 
 template <class T, class Write>
 Answer answer_with(const Result<T>& result, Write write) {
@@ -93,7 +94,7 @@ struct stat stat_of(const fs::path& path) {
 // Same length, same last-write time, different (undecodable) bytes.
 void scramble_keeping_identity(const fs::path& path) {
     const struct stat before = stat_of(path);
-    testing::write_text(path, std::string(static_cast<std::size_t>(before.st_size), 'z'));
+    test::write_text(path, std::string(static_cast<std::size_t>(before.st_size), 'z'));
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
@@ -101,17 +102,17 @@ void scramble_keeping_identity(const fs::path& path) {
 class ConversionFlow : public ::testing::Test {
 protected:
     ConverterState state;
-    testing::CapturingSink events;
+    test::CapturingSink events;
     Commands commands{state, events};
-    testing::TempDir dir;
+    test::ScratchDir dir;
 
     std::string png(const std::string& name, std::uint32_t size = 64, std::uint32_t seed = 1) {
-        testing::PngSpec spec;
+        test::PngSpec spec;
         spec.width = size;
         spec.height = size;
         spec.seed = seed;
         const fs::path path = dir / name;
-        testing::write_file(path, testing::make_png(spec));
+        test::write_file(path, test::make_png(spec));
         return path.string();
     }
     std::string jpeg(const std::string& name) {
@@ -119,11 +120,11 @@ protected:
         for (auto& v : image.u8()) v = 120;
         const auto bytes = encode_image(image, records::OutputFormat::Jpg, 80, 4, false);
         EXPECT_TRUE(bytes);
-        testing::write_file(dir / name, *bytes);
+        test::write_file(dir / name, *bytes);
         return (dir / name).string();
     }
     std::string broken(const std::string& name) {
-        testing::write_text(dir / name, "not an image at all");
+        test::write_text(dir / name, "not an image at all");
         return (dir / name).string();
     }
     json convert_args(const std::string& input, const std::string& output, json options = {{"format", "webp"}}) {
@@ -267,7 +268,7 @@ TEST_F(ConversionFlow, EmptyBatchAndSkippedOutputs) {
     EXPECT_EQ(events.events_named("conversion-complete").size(), 1u);
 
     const std::string input = png("a.png");
-    testing::write_text(dir / "out/a.webp", "existing");
+    test::write_text(dir / "out/a.webp", "existing");
     json request = batch_request({input});
     request["request"]["skipExisting"] = true;
     const auto skipped = call(commands, "convert_batch", request);
@@ -378,7 +379,7 @@ TEST_F(ConversionFlow, MultisizeWritesEachSize) {
 }
 
 TEST_F(ConversionFlow, MultisizeWholeRunFailuresSendANullCompleteEvent) {
-    testing::write_text(dir / "file", "x");
+    test::write_text(dir / "file", "x");
     const std::string input = png("pic.png");
     const struct {
         std::string input;

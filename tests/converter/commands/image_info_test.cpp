@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-#include "converter/commands/test_images.hpp"
+#include "support/result_matchers.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 #include "converter/formats/encode/encode.hpp"
 
 namespace quorvex::converter {
@@ -58,18 +60,18 @@ TEST(EstimateSize, WritesItsFourKeysInOrder) {
 
 class ImageInfoFiles : public ::testing::Test {
 protected:
-    testing::TempDir dir;
+    test::ScratchDir dir;
 
-    std::string write_png(const std::string& name, const testing::PngSpec& spec) {
+    std::string write_png(const std::string& name, const test::PngSpec& spec) {
         const fs::path path = dir / name;
-        testing::write_file(path, testing::make_png(spec));
+        test::write_file(path, test::make_png(spec));
         return path.string();
     }
 };
 
 TEST_F(ImageInfoFiles, PngFactsComeFromTheHeader) {
     const struct {
-        testing::PngSpec spec;
+        test::PngSpec spec;
         std::uint8_t bit_depth;
         bool has_alpha;
     } cases[] = {
@@ -81,7 +83,7 @@ TEST_F(ImageInfoFiles, PngFactsComeFromTheHeader) {
     for (const auto& c : cases) {
         const std::string path = write_png("img.png", c.spec);
         const auto info = get_image_info(path);
-        ASSERT_TRUE(info) << info.error().joined();
+        ASSERT_OK(info);
         EXPECT_EQ(*info, (ImageInfo{path, "img.png", 20, 10, fs::file_size(path), "png", c.has_alpha, c.bit_depth}));
     }
 }
@@ -92,10 +94,10 @@ TEST_F(ImageInfoFiles, FormatIsTheLowerCasedExtensionNotTheContent) {
     const auto jpeg = encode_image(pixels, OutputFormat::Jpg, 80, 4, false);
     ASSERT_TRUE(jpeg);
     const fs::path path = dir / "photo.PNG";
-    testing::write_file(path, *jpeg);
+    test::write_file(path, *jpeg);
 
     const auto info = get_image_info(path.string());
-    ASSERT_TRUE(info) << info.error().joined();
+    ASSERT_OK(info);
     EXPECT_EQ(info->format, "png");
     EXPECT_EQ(info->bitDepth, 8);
     EXPECT_FALSE(info->hasAlpha);
@@ -120,13 +122,13 @@ TEST_F(ImageInfoFiles, FailuresNameTheirCause) {
     EXPECT_EQ(get_image_info(missing).error().outermost(), "File does not exist: " + missing);
     EXPECT_EQ(estimate_size(missing, {}).error().outermost(), "File does not exist: " + missing);
 
-    testing::write_text(dir / "image.png", "this is not an image");
+    test::write_text(dir / "image.png", "this is not an image");
     EXPECT_EQ(get_image_info((dir / "image.png").string()).error().outermost(), "Failed to decode image");
 
     // A HEIF brand with a broken body goes to the HEIF decoder and fails the same way.
     std::vector<std::uint8_t> heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
                                       'm', 'i', 'f', '1', 'h', 'e', 'i', 'c', 0, 0, 0, 8, 'm', 'e', 't', 'a'};
-    testing::write_file(dir / "broken.heic", heic);
+    test::write_file(dir / "broken.heic", heic);
     EXPECT_EQ(get_image_info((dir / "broken.heic").string()).error().outermost(), "Failed to decode image");
 }
 
@@ -146,7 +148,7 @@ TEST(ImageInfoCorpus, DecodesWhatTheProbeDoesNotCover) {
     };
     for (const auto& c : cases) {
         const auto info = get_image_info((corpus / c.file).string());
-        ASSERT_TRUE(info) << c.file << ": " << info.error().joined();
+        ASSERT_OK(info) << c.file;
         if (c.w != 0) {
             EXPECT_EQ(info->width, c.w) << c.file;
             EXPECT_EQ(info->height, c.h) << c.file;

@@ -8,6 +8,7 @@
 
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/encode/jpeg_segments.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter::exif {
 namespace {
@@ -62,7 +63,7 @@ TEST(JpegContainer, PutsOneApp1RightAfterSoiAndReadsItBack) {
     const Bytes xmp{0xFF, 0xE1, 0x00, 0x06, 'h', 't', 't', 'p'};
     file.insert(file.begin() + 2, xmp.begin(), xmp.end());
     const auto out = put_in_jpeg(file, TIFF);
-    ASSERT_TRUE(out.has_value()) << out.error().joined();
+    ASSERT_OK(out);
     const auto segments = test::jpeg_segments(*out);
     ASSERT_GE(segments.size(), 3u);
     EXPECT_EQ(segments[1].marker, 0xE1);

@@ -10,7 +10,7 @@
 #include "converter/formats/encode/encode.hpp"
 #include "converter/metadata/exif.hpp"
 #include "support/command_output.hpp"
-#include "support/scratch_dir_test.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
@@ -56,7 +56,6 @@ std::string exiftool_tag(const fs::path& file, const std::string& tag) {
 
 class PreserveExif : public test::ScratchDirTest {
 protected:
-    PreserveExif() : ScratchDirTest("quorvex-exif-") {}
 
     // Writes a fresh encoder output (no EXIF) at `name`.
     fs::path encoded_file(const std::string& name, OutputFormat format) {

@@ -8,7 +8,7 @@
 
 #include "lib/desktop/embedded_assets.hpp"
 
-namespace quorvex::desktop::testing {
+namespace quorvex::test {
 
 inline std::vector<unsigned char> brotli(const std::string& text) {
     std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
@@ -42,4 +42,4 @@ struct FixtureAssets {
     EmbeddedAssetTable table() const { return EmbeddedAssetTable(entries, hashes); }
 };
 
-}  // namespace quorvex::desktop::testing
+}  // namespace quorvex::test

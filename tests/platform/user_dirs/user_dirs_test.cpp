@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scratch_dir.hpp"
+
 namespace fs = std::filesystem;
 using namespace quorvex::platform;
 
@@ -37,8 +39,6 @@ private:
 class UserDirsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("user_dirs_test_" + std::to_string(getpid()));
-        fs::remove_all(root_);
         fs::create_directories(home() / ".config");
         home_env_.emplace("HOME", home().string());
         config_env_.emplace("XDG_CONFIG_HOME", std::nullopt);
@@ -48,14 +48,14 @@ protected:
         data_env_.reset();
         config_env_.reset();
         home_env_.reset();
-        fs::remove_all(root_);
     }
     fs::path home() const { return root_ / "home"; }
     void write_user_dirs(const std::string& text) {
         std::ofstream(home() / ".config" / "user-dirs.dirs") << text;
     }
 
-    fs::path root_;
+    quorvex::test::ScratchDir scratch_;
+    const fs::path& root_ = scratch_.path();
     std::optional<ScopedEnv> home_env_, config_env_, data_env_;
 };
 

@@ -12,12 +12,13 @@
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_file.hpp"
 #include "storage/settings/settings_test_env.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::settings {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::SettingsTestEnv;
+using test::SettingsTestEnv;
 
 const std::string DEFAULT_SETTINGS_FILE = R"({
   "defaultOutputDir": null,
@@ -87,7 +88,7 @@ using SettingsFileTest = SettingsTestEnv;
 
 TEST_F(SettingsFileTest, AbsentFileGivesDefaultsAndWritesNothing) {
     auto settings = get_settings();
-    ASSERT_TRUE(settings.has_value()) << settings.error().joined();
+    ASSERT_OK(settings);
     EXPECT_EQ(*settings, records::AppSettings{});
     EXPECT_TRUE(fs::is_directory(config_folder()));
     EXPECT_FALSE(fs::exists(settings_path()));

@@ -10,37 +10,14 @@
 
 #include "converter/formats/decoded_image.hpp"
 #include "support/file_bytes.hpp"
+#include "support/scratch_dir.hpp"
 
-namespace quorvex::converter::test {
+namespace quorvex::test {
 
 inline std::filesystem::path fixture(const std::string& name) {
     return std::filesystem::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/decode" / name;
 }
 
-using quorvex::test::read_file_bytes;
-using quorvex::test::write_file_bytes;
-
-// A fresh folder under the system temp folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("quorvex-decode-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                 std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The base picture of make-fixtures.sh, row by row.
 inline constexpr std::uint8_t BASE_RGB[3][5][3] = {
@@ -62,4 +39,4 @@ inline int sample8(const DecodedImage& image, std::uint32_t x, std::uint32_t y, 
     return -1;
 }
 
-}  // namespace quorvex::converter::test
+}  // namespace quorvex::test

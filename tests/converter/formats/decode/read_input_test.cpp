@@ -12,6 +12,7 @@
 
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/decode_test_support.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -91,7 +92,7 @@ TEST(ReadInput, FillsCanonicalPathSizeAndWriteTime) {
     std::filesystem::current_path(dir.path());
     const auto ok = read_input_image("./link.png");
     std::filesystem::current_path(cwd);
-    ASSERT_TRUE(ok) << ok.error().joined();
+    ASSERT_OK(ok);
     EXPECT_EQ(ok->canonical_path, std::filesystem::canonical(dir / "real.png"));
     EXPECT_EQ(ok->file_size, std::filesystem::file_size(fixture("png-rgba8.png")));
     // 100 ns ticks since 1601-01-01.
@@ -107,7 +108,7 @@ TEST(ReadInput, ContentDecidesOverTheExtension) {
     ScratchDir dir;
     std::filesystem::copy_file(fixture("png-grey16.png"), dir / "picture.jpg");
     const auto png_as_jpg = read_input_image(dir / "picture.jpg");
-    ASSERT_TRUE(png_as_jpg) << png_as_jpg.error().joined();
+    ASSERT_OK(png_as_jpg);
     EXPECT_EQ(png_as_jpg->image.layout, PixelLayout::L16);
 
     // HEIF content is never sniffed by the generic decoders.
@@ -170,7 +171,7 @@ TEST(ReadInput, FolderWithImageNameFailsToDetectFormat) {
 
 TEST(ReadInput, HeifFilesDecodeThroughLibheif) {
     const auto result = read_input_image(fixture("heic-rgba.heic"));
-    ASSERT_TRUE(result) << result.error().joined();
+    ASSERT_OK(result);
     EXPECT_EQ(result->image.layout, PixelLayout::Rgba8);
     EXPECT_EQ(result->file_size, std::filesystem::file_size(fixture("heic-rgba.heic")));
 }

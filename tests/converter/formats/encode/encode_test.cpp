@@ -13,6 +13,7 @@
 
 #include "converter/formats/encode/decode_back.hpp"
 #include "converter/formats/encode/jpeg_segments.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -88,7 +89,7 @@ TEST(EncodeImage, EveryFormatDecodesBackToItsSize) {
     for (const auto format : ALL_FORMATS) {
         SCOPED_TRACE(records::extension_of(format));
         const auto bytes = encode_image(image, format, 80, 10, false);
-        ASSERT_TRUE(bytes.has_value()) << bytes.error().joined();
+        ASSERT_OK(bytes);
         const auto back = test::decode_output(format, *bytes);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->width, 67u);
@@ -114,7 +115,7 @@ TEST(EncodeImage, AlphaReachesTheFileOnlyWhenSomePixelIsTranslucent) {
         for (const auto format : ALL_FORMATS) {
             SCOPED_TRACE(std::string(c.name) + " as " + records::extension_of(format));
             const auto bytes = encode_image(c.image, format, 90, 10, false);
-            ASSERT_TRUE(bytes.has_value()) << bytes.error().joined();
+            ASSERT_OK(bytes);
             const auto back = test::decode_output(format, *bytes);
             ASSERT_TRUE(back.has_value());
             EXPECT_EQ(back->channels, format == OutputFormat::Jpg ? 3u : c.channels);
