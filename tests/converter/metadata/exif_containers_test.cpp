@@ -78,7 +78,7 @@ TEST(JpegContainer, PutsOneApp1RightAfterSoiAndReadsItBack) {
 
 TEST(JpegContainer, RefusesWhatItCannotCarry) {
     const auto file = encoded(records::OutputFormat::Jpg);
-    EXPECT_EQ(find_in_jpeg(file), NOT_FOUND);
+    EXPECT_EQ(find_in_jpeg(file).value(), NOT_FOUND);
     EXPECT_FALSE(put_in_jpeg(file, Bytes(70000, 0)).has_value());
     const Bytes cut(file.begin(), file.begin() + 30);
     EXPECT_FALSE(put_in_jpeg(cut, TIFF).has_value());
@@ -113,7 +113,7 @@ TEST(PngContainer, PutsZtxtAfterIhdrWithValidCrcAndReplacesAnOldOne) {
 
 TEST(PngContainer, IgnoresExifChunksAndDamage) {
     const auto file = encoded(records::OutputFormat::Png);
-    EXPECT_EQ(find_in_png(file), NOT_FOUND);
+    EXPECT_EQ(find_in_png(file).value(), NOT_FOUND);
     auto with_profile = put_in_png(file, TIFF).value();
     // Corrupt the compressed text: the reader reports, never crashes.
     with_profile[33 + 8 + 25] ^= 0xFF;
@@ -145,8 +145,8 @@ TEST(WebpContainer, ReadsAnAnnouncedExifChunkOnly) {
     const Bytes vp8x_plain(10, 0);
     const Bytes odd_tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 7};
     EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_exif}, {"VP8 ", Bytes(11, 1)}, {"EXIF", odd_tiff}})), odd_tiff);
-    EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_plain}, {"EXIF", odd_tiff}})), NOT_FOUND);
-    EXPECT_EQ(find_in_webp(riff({{"VP8 ", Bytes(10, 1)}})), NOT_FOUND);
+    EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_plain}, {"EXIF", odd_tiff}})).value(), NOT_FOUND);
+    EXPECT_EQ(find_in_webp(riff({{"VP8 ", Bytes(10, 1)}})).value(), NOT_FOUND);
     auto cut = riff({{"VP8X", vp8x_exif}, {"EXIF", TIFF}});
     cut.resize(cut.size() - 4);
     EXPECT_FALSE(find_in_webp(cut).has_value());

@@ -88,7 +88,7 @@ TEST_F(PreserveExif, JpegToPngWritesARawProfileThatReadsBack) {
     EXPECT_EQ(exiftool_tag(out, "Make"), "QuorvexTestCam");
     EXPECT_EQ(exiftool_tag(out, "Orientation"), "6");
     // The PNG is itself a source now, and carries the same block.
-    EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
+    EXPECT_EQ(read_exif_block(out).value(), read_exif_block(CAMERA_JPEG).value());
     // The image still decodes.
     EXPECT_NE(test::command_output("identify '" + out.string() + "' 2>&1").find("PNG 12x9"), std::string::npos);
 }
@@ -105,7 +105,7 @@ TEST_F(PreserveExif, FindsExifBehindMoreThanAMegabyteOfOtherSegments) {
     test::write_file_bytes(big, bytes);
     const auto expected = read_exif_block(CAMERA_JPEG);
     ASSERT_TRUE(expected.has_value());
-    EXPECT_EQ(read_exif_block(big), expected);
+    EXPECT_EQ(read_exif_block(big).value(), *expected);
 }
 
 TEST_F(PreserveExif, InMemoryFormMatchesTheFileForm) {

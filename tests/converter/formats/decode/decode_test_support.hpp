@@ -29,7 +29,8 @@ inline constexpr std::uint8_t BASE_GREY[3][5] = {{0, 32, 64, 96, 128}, {160, 192
 inline constexpr std::uint8_t BASE_ALPHA[3] = {255, 200, 64};
 
 // Sample `c` of pixel (x, y) scaled to 8 bits, whatever the sample type.
-inline int sample8(const DecodedImage& image, std::uint32_t x, std::uint32_t y, unsigned c) {
+inline int sample8(const converter::DecodedImage& image, std::uint32_t x, std::uint32_t y, unsigned c) {
+    using namespace converter;
     const std::size_t i = (std::size_t{y} * image.width + x) * channel_count(image.layout) + c;
     switch (sample_type(image.layout)) {
         case SampleType::U8: return image.u8()[i];

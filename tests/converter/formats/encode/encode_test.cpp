@@ -181,7 +181,7 @@ TEST(EncodeImage, PngIgnoresEveryOption) {
     ASSERT_TRUE(reference.has_value());
     for (const auto& [quality, speed, lossless] :
          std::vector<std::tuple<int, int, bool>>{{0, 0, false}, {1, 10, true}, {100, 255, false}, {255, 1, true}}) {
-        EXPECT_EQ(encode_image(image, OutputFormat::Png, quality, speed, lossless), reference);
+        EXPECT_EQ(encode_image(image, OutputFormat::Png, quality, speed, lossless), *reference);
     }
     // Lossless round trip.
     const auto back = test::decode_png(*reference);
@@ -243,7 +243,7 @@ TEST(EncodeImage, JpegQuantisationTablesFollowQuality) {
     EXPECT_EQ(q50.at(0), LUMA);
     const auto q100 = written_tables(*encode_image(image, OutputFormat::Jpg, 100, 4, false));
     EXPECT_TRUE(std::all_of(q100.at(0).begin(), q100.at(0).end(), [](int v) { return v == 1; }));
-    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 0, 4, false), encode_image(image, OutputFormat::Jpg, 1, 4, false));
+    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 0, 4, false), encode_image(image, OutputFormat::Jpg, 1, 4, false).value());
     EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 255, 4, false),
               encode_image(image, OutputFormat::Jpg, 100, 4, false));
 }

@@ -194,7 +194,7 @@ TEST_F(ConvertDecoded, MetadataKeptOrStripped) {
         if (c.expect_exif) {
             // newSize is what the encoder produced; the EXIF block comes on top.
             EXPECT_GT(on_disk, result->newSize);
-            EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
+            EXPECT_EQ(read_exif_block(out).value(), read_exif_block(CAMERA_JPEG).value());
             EXPECT_EQ(test::command_output("exiftool -s -s -s -Make '" + out.string() + "'"), "QuorvexTestCam\n");
         } else {
             EXPECT_EQ(on_disk, result->newSize);
