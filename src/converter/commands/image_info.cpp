@@ -45,7 +45,8 @@ Result<FileFacts> read_facts(const std::string& path) {
     FileFacts facts;
     facts.length = static_cast<std::uint64_t>(st.st_size);
     if (auto ok = check_input_size_ceiling(facts.length); !ok) return std::unexpected(std::move(ok.error()));
-    facts.extension = lower_extension(fs::path(trimmed_path(path)));
+    // Shown to the page as the format, so lower-cased beyond ASCII too.
+    facts.extension = unicode_lower(lower_extension(fs::path(trimmed_path(path))));
 
     auto image = image_facts_of_file(path);
     if (!image) return std::unexpected(std::move(image.error()));

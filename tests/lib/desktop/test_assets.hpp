@@ -20,6 +20,9 @@ inline std::vector<unsigned char> brotli(const std::string& text) {
 }
 
 using Files = std::vector<std::pair<std::string, std::string>>;
+using desktop::EmbeddedAssetEntry;
+using desktop::EmbeddedAssetTable;
+using desktop::ScriptHashEntry;
 
 // Owns the compressed bytes that the table's entries point at.
 struct FixtureAssets {
