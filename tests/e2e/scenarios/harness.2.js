@@ -5,3 +5,23 @@ check("settings kept over the restart", (await readSettings())?.theme === "dark"
 check("copy kept over the restart", (await fileInfo(E2E.home + "/copy.jpg")).isFile, null);
 check("a fresh dialog queue", (await post({ kind: "dialog.open", options: {} })) === null, null);
 await shot("restarted");
+
+// Finding and acting on the page itself.
+const batch = await click("button", /^batch process$/i);
+await waitUntil(() => batch.getAttribute("aria-current") === "page", "the batch view to be current");
+await click("button", "Open settings");
+const settingsWindow = await waitForRole("dialog", "SETTINGS");
+await shot("settings-open");
+await click("button", "Close settings");
+await waitUntil(() => !settingsWindow.isConnected || !byRole("dialog", "SETTINGS"), "the settings window to close");
+check("text found", byText(/^batch process$/i) !== null && byText("no such text") === null, null);
+
+// Typing reaches the page's listeners as a user's typing does.
+const field = document.createElement("label");
+field.innerHTML = 'Scratch <input id="e2e-scratch">';
+document.body.append(field);
+let typed = "";
+field.querySelector("input").addEventListener("input", (event) => { typed = event.target.value; });
+await typeInto("Scratch", "hello");
+check("typed into a labelled input", typed === "hello", typed);
+field.remove();

@@ -17,7 +17,7 @@ const __e2e = (() => {
       window.webkit.messageHandlers.quorvex.postMessage({ kind: "e2e.log", text: "check failed: " + line });
     },
     failed(error) {
-      this.check("scenario ran to its end", false, String((error && error.stack) || error));
+      this.check("scenario ran to its end", false, String(error) + (error && error.stack ? " at " + error.stack : ""));
     },
     result() {
       return { ok: failures.length === 0, checks: count, failures };
