@@ -244,8 +244,8 @@ TEST(EncodeImage, JpegQuantisationTablesFollowQuality) {
     const auto q100 = written_tables(*encode_image(image, OutputFormat::Jpg, 100, 4, false));
     EXPECT_TRUE(std::all_of(q100.at(0).begin(), q100.at(0).end(), [](int v) { return v == 1; }));
     EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 0, 4, false), encode_image(image, OutputFormat::Jpg, 1, 4, false).value());
-    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 255, 4, false),
-              encode_image(image, OutputFormat::Jpg, 100, 4, false));
+    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 255, 4, false).value(),
+              encode_image(image, OutputFormat::Jpg, 100, 4, false).value());
 }
 
 TEST(EncodeImage, JpegFileLayout) {
