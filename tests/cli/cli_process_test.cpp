@@ -218,6 +218,29 @@ TEST_F(CliProcess, ConvertChoosesFormatAndSize) {
     EXPECT_EQ(quorvex::test::read_file_text(dir_ / "upper.JPEG").substr(0, 2), "\xFF\xD8");
 }
 
+// A photo stored landscape with EXIF orientation 6 displays portrait; so does
+// its conversion, unless the output keeps the tag (JPEG or PNG with --keep-metadata).
+TEST_F(CliProcess, ConvertedPhotosStandUpright) {
+    const std::string d = dir_.string();
+    ASSERT_EQ(std::system(("convert -size 64x48 gradient:red-blue " + d + "/turned.jpg && exiftool -q -q -n "
+                           "-overwrite_original -Orientation=6 " + d + "/turned.jpg").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string size;
+    } cases[] = {
+        {{"convert", "turned.jpg", "turned.webp"}, "48\u00d764"},
+        {{"convert", "turned.jpg", "turned.png"}, "48\u00d764"},
+        {{"convert", "turned.jpg", "kept.png", "--keep-metadata"}, "64\u00d748"},
+        {{"convert", "turned.jpg", "small.avif", "--max-dim", "32", "-s", "10"}, "24\u00d732"},
+        {{"convert", "turned.jpg", "kept.jpg", "--keep-metadata"}, "64\u00d748"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli(c.args);
+        ASSERT_EQ(run.status, 0) << c.args[2] << ": " << run.err;
+        EXPECT_THAT(run.out, HasSubstr("output: " + c.size + "\n")) << c.args[2];
+    }
+}
+
 TEST_F(CliProcess, ConvertErrors) {
     const struct {
         std::vector<std::string> args;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <oneapi/tbb/blocked_range.h>
@@ -65,7 +66,15 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
     RunResults results;
     std::atomic<std::uint64_t> completed{0};
     const std::uint64_t total = request.sizes.size();
-    const DecodedImage& image = *input->image;
+    // Every size shares the format and the metadata choice, so the shared
+    // decoded image is turned (when it must be) once for all of them.
+    std::optional<DecodedImage> turned;
+    if (!outputs.empty()) {
+        if (const Orientation turn = output_turn(request.inputPath, outputs.front(), request.options);
+            turn != Orientation::Upright)
+            turned = turn_image(*input->image, turn);
+    }
+    const DecodedImage& image = turned ? *turned : *input->image;
 
     const auto convert_one = [&](std::size_t index) {
         const records::SizeSpec& size = request.sizes[index];
@@ -73,7 +82,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
             // Same output file as an earlier size: both would write one file at once.
             results.add_failure({size.name, "Output path is already used by an earlier size of this run: " +
                                                 outputs[index].string()});
-        } else if (auto converted = convert_decoded(request.inputPath, image, input->original_size, outputs[index],
+        } else if (auto converted = convert_upright(request.inputPath, image, input->original_size, outputs[index],
                                                     options_for_size(request.options, size))) {
             results.add_success(std::move(*converted));
         } else {

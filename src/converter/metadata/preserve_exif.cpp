@@ -123,6 +123,14 @@ Result<std::optional<std::vector<std::uint8_t>>> read_exif_block(const std::file
     return fail("Can't read Metadata - Unsupported file type!");
 }
 
+bool source_exif_travels(const std::filesystem::path& source, const std::filesystem::path& output,
+                         records::OutputFormat format) {
+    if (!carries_exif(format)) return false;
+    const auto container = exif_container_of(output);
+    if (!container || *container == ExifContainer::Webp) return false;
+    return read_exif_block(source).has_value();
+}
+
 std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& source,
                                                   const std::filesystem::path& output, records::OutputFormat format,
                                                   std::vector<std::uint8_t> encoded) {

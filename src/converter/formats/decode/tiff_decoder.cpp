@@ -221,7 +221,11 @@ Result<DecodedImage> read_through_rgba(TIFF* tif, const TiffShape& s, TiffSource
     auto image = allocate_image(PixelLayout::Rgba8, s.width, s.height);
     if (!image) return image;
     auto* raster = reinterpret_cast<std::uint32_t*>(image->u8().data());
-    if (!TIFFReadRGBAImageOriented(tif, s.width, s.height, raster, ORIENTATION_TOPLEFT, 0))
+    // Asking for the file's own orientation keeps the rows and columns as
+    // stored, as the direct path does; the conversion turns them when needed.
+    std::uint16_t stored_orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &stored_orientation);
+    if (!TIFFReadRGBAImageOriented(tif, s.width, s.height, raster, stored_orientation, 0))
         return std::unexpected(tiff_error(source, "cannot read the image data"));
 
     const bool grey = s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE;
