@@ -23,6 +23,8 @@ namespace {
 constexpr std::array<std::string_view, 12> SUPPORTED_INPUT_EXTENSIONS = {
     "jpeg", "webp", "tiff", "avif", "heic", "heif", "png", "jpg", "gif", "bmp", "ico", "tif"};
 
+static_assert(decode_io::READ_LIMIT == INPUT_SIZE_CEILING);
+
 // Seconds between 1601-01-01 (file-time epoch) and 1970-01-01.
 constexpr std::uint64_t FILE_TIME_EPOCH_OFFSET = 11644473600ULL;
 
@@ -79,6 +81,17 @@ Status check_input_size_ceiling(std::uint64_t length) {
     return {};
 }
 
+Status check_regular_input(const std::filesystem::path& path, mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    const char* kind = S_ISDIR(mode)    ? "directory"
+                       : S_ISFIFO(mode) ? "named pipe"
+                       : S_ISCHR(mode)  ? "character device"
+                       : S_ISBLK(mode)  ? "block device"
+                       : S_ISSOCK(mode) ? "socket"
+                                        : "special file";
+    return fail(fmt::format("Input path is a {}, expected a regular file: {}", kind, to_lossy_utf8(path.native())));
+}
+
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest) {
     const std::string extension = lower_extension(path);
     if (!is_supported_input_extension(extension)) return fail("Unsupported input format: " + extension);
@@ -86,6 +99,8 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return fail(system_error({errno, std::system_category()}), "Failed to stat input file");
+    if (auto regular = check_regular_input(path, st.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
     const auto file_size = static_cast<std::uint64_t>(st.st_size);
     if (auto ok = check_input_size_ceiling(file_size); !ok) return std::unexpected(std::move(ok.error()));
 
