@@ -17,10 +17,13 @@ using records::OutputFormat;
 
 Result<OutputFormat> choose_format(const ConvertCommand& command) {
     if (command.format) return *command.format;
-    const std::string extension =
-        is_valid_utf8(command.output.filename().native()) ? lower_extension(command.output) : std::string();
+    // The bytes after the last dot of the file name, whatever the rest of the
+    // name holds; only the text shown in the message is made lossy.
+    const std::string raw = command.output.filename().extension().native();
+    const std::string extension = raw.empty() ? std::string() : ascii_lower(std::string_view(raw).substr(1));
     if (const auto format = converter::output_format_from_extension(extension)) return *format;
-    return fail("Cannot infer output format from extension '" + (extension.empty() ? "<none>" : extension) +
+    return fail("Cannot infer output format from extension '" +
+                (extension.empty() ? std::string("<none>") : to_lossy_utf8(extension)) +
                 "'. Use --format avif|webp|png|jpg.");
 }
 

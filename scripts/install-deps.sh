@@ -29,7 +29,7 @@ if [[ " $* " == *" --bench "* ]]; then
   PACKAGES+=(python3-numpy python3-pil)  # bench/convert/ssim.py
 fi
 if [[ " $* " == *" --fuzz "* ]]; then
-  PACKAGES+=(clang-16 libclang-rt-16-dev)
+  PACKAGES+=(clang-16 libclang-rt-16-dev llvm-16)  # llvm-16: llvm-profdata and llvm-cov
 fi
 
 missing=()

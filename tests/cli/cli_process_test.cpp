@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/file_bytes.hpp"
+#include "support/input_kinds.hpp"
 
 extern char** environ;
 
@@ -268,6 +269,49 @@ TEST_F(CliProcess, ConvertErrors) {
     const CliRun run = cli({"convert", "photo.jpg", "a-folder.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("Output path resolves to a directory, expected a file: a-folder.png"));
+}
+
+TEST_F(CliProcess, OnlyRegularFilesAreReadAndEveryOtherKindIsRefusedAtOnce) {
+    const auto inputs = quorvex::test::make_input_kinds(dir_ / "kinds", quorvex::test::read_file_bytes(dir_ / "alpha.png"));
+    for (const auto& input : inputs) {
+        const std::string path = input.path.string();
+        const CliRun converted = cli({"convert", path, "kinds-out.webp"});
+        const CliRun described = cli({"info", path});
+        const std::string wrapper = "error: Failed to convert " + path + " \u2192 kinds-out.webp: ";
+        switch (input.is) {
+            case quorvex::test::InputKind::Is::Image:
+                EXPECT_EQ(converted.status, 0) << input.label << ": " << converted.err;
+                EXPECT_EQ(described.status, 0) << input.label << ": " << described.err;
+                break;
+            case quorvex::test::InputKind::Is::Special:
+                EXPECT_EQ(converted.status, 1) << input.label;
+                EXPECT_EQ(converted.err, wrapper + quorvex::test::not_regular_message(input) + "\n");
+                EXPECT_EQ(described.status, 1) << input.label;
+                EXPECT_EQ(described.err,
+                          "error: Failed to read " + path + ": " + quorvex::test::not_regular_message(input) + "\n");
+                break;
+            case quorvex::test::InputKind::Is::Missing:
+                EXPECT_EQ(converted.status, 1) << input.label;
+                EXPECT_THAT(converted.err, HasSubstr(wrapper + "Failed to stat input file: "));
+                EXPECT_EQ(described.err, "error: Failed to read " + path + ": File does not exist: " + path + "\n");
+                break;
+        }
+    }
+}
+
+TEST_F(CliProcess, OutputExtensionIsTheBytesAfterTheLastDot) {
+    // The rest of the name need not be UTF-8 for the extension to count.
+    CliRun run = cli({"convert", "anim.gif", "b\xff" "d.avif"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(quorvex::test::read_file_text(dir_ / "b\xff" "d.avif").substr(4, 4), "ftyp");
+    run = cli({"convert", "anim.gif", "c\xfe.PNG"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(quorvex::test::read_file_text(dir_ / "c\xfe.PNG").substr(1, 3), "PNG");
+
+    // Only the message shows the bytes as text.
+    run = cli({"convert", "anim.gif", "d.b\xffp"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: Cannot infer output format from extension 'b\uFFFDp'. Use --format avif|webp|png|jpg.\n");
 }
 
 }  // namespace

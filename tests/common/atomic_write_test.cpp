@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -64,6 +67,62 @@ TEST_F(AtomicWrite, WritesThroughALinkAndKeepsPermissions) {
 TEST_F(AtomicWrite, MissingFolderIsAnError) {
     EXPECT_FALSE(write_file_atomically(dir_ / "no" / "out.bin", std::vector<std::uint8_t>{1}).has_value());
     EXPECT_EQ(entries(), 0u);
+}
+
+// A writer killed after its temporary is complete and named, before the
+// rename: the leftover goes with the next write of the same path.
+TEST_F(AtomicWrite, TemporaryOfAKilledWriterIsRemovedByTheNextWrite) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        const auto target = dir_ / "out.avif";
+        std::ofstream(target) << "old";
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            AtomicWriteOptions options;
+            options.unnamed_temporary = unnamed;
+            options.before_rename = [](const fs::path&) { ::raise(SIGKILL); };
+            (void)write_file_atomically(target, std::vector<std::uint8_t>(5000, 1), options);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(entries(), 2u) << "the killed writer left no temporary to clean";
+        EXPECT_EQ(test::read_file_text(target), "old");
+
+        ASSERT_TRUE(write_file_atomically(target, std::vector<std::uint8_t>{'n', 'e', 'w'}).has_value());
+        EXPECT_EQ(test::read_file_text(target), "new");
+        EXPECT_EQ(entries(), 1u);
+        fs::remove(target);
+    }
+}
+
+TEST_F(AtomicWrite, LeavesTheTemporariesOfRunningWritersAndOfOtherFiles) {
+    const auto target = dir_ / "out.png";
+    // This process is running; the other name belongs to another target.
+    const fs::path ours = temporary_path_for(target, "7");
+    const fs::path other = temporary_path_for(dir_ / "other.png", "7");
+    std::ofstream(ours) << "in progress";
+    std::ofstream(other) << "in progress";
+    ASSERT_TRUE(write_file_atomically(target, std::vector<std::uint8_t>{1}).has_value());
+    EXPECT_TRUE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(AtomicWrite, NewFileAppearsWithoutATemporaryName) {
+    // Killed before the rename, a writer of a new file has nothing named to leave.
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+    const auto target = dir_ / "fresh.webp";
+    bool renamed = false;
+    AtomicWriteOptions options;
+    options.before_rename = [&](const fs::path&) { renamed = true; };
+    ASSERT_TRUE(write_file_atomically(target, std::vector<std::uint8_t>{1, 2, 3}, options).has_value());
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(test::read_file_bytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(entries(), 1u);
 }
 
 }  // namespace

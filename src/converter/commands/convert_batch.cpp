@@ -27,6 +27,7 @@ struct BatchRun {
     const records::BatchConversionRequest& request;
     std::vector<std::filesystem::path> outputs;
     std::vector<std::optional<std::size_t>> clashes;
+    std::vector<bool> over_inputs;
     RunProgressEmitter emitter;
     RunResults results;
     std::atomic<std::uint64_t> completed{0};
@@ -38,6 +39,7 @@ struct BatchRun {
         for (const auto& input : r.inputPaths)
             outputs.push_back(output_path_for(r.outputDir, output_stem_of(input), "", r.options.format));
         clashes = find_output_clashes(outputs);
+        over_inputs = find_outputs_over_inputs(outputs, r.inputPaths);
     }
 
     void convert_one(std::size_t index) {
@@ -46,7 +48,11 @@ struct BatchRun {
         const std::filesystem::path& output = outputs[index];
         const char* status = kStatusProcessing;
         std::error_code ec;
-        if (clashes[index]) {
+        if (over_inputs[index]) {
+            // Converting would replace another file the user asked to convert.
+            results.add_failure({input, "Output path is another input of this batch, refusing to overwrite it: " +
+                                            output.string()});
+        } else if (clashes[index]) {
             // Same output file as an earlier entry: converting both would write one file twice at once.
             results.add_failure({input, "Output path is already used by an earlier file of this batch: " +
                                             output.string()});

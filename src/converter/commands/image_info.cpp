@@ -42,6 +42,8 @@ Result<FileFacts> read_facts(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail("File does not exist: " + path);
     if (::stat(path.c_str(), &st) != 0) return fail("Failed to read file metadata");
+    if (auto regular = check_regular_input(path, st.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
     FileFacts facts;
     facts.length = static_cast<std::uint64_t>(st.st_size);
     if (auto ok = check_input_size_ceiling(facts.length); !ok) return std::unexpected(std::move(ok.error()));

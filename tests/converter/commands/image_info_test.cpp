@@ -8,6 +8,7 @@
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
 #include "converter/formats/encode/encode.hpp"
+#include "support/input_kinds.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -130,6 +131,31 @@ TEST_F(ImageInfoFiles, FailuresNameTheirCause) {
                                       'm', 'i', 'f', '1', 'h', 'e', 'i', 'c', 0, 0, 0, 8, 'm', 'e', 't', 'a'};
     test::write_file(dir / "broken.heic", heic);
     EXPECT_EQ(get_image_info((dir / "broken.heic").string()).error().outermost(), "Failed to decode image");
+}
+
+TEST_F(ImageInfoFiles, OnlyRegularFilesAreAnsweredAndEveryOtherKindAtOnce) {
+    const auto inputs = test::make_input_kinds(dir / "kinds", testing::make_png({20, 10, 8, 6}));
+    const std::uint64_t memory_before = test::peak_memory_bytes();
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.label);
+        const std::string path = input.path.string();
+        const auto info = get_image_info(path);
+        const auto estimate = estimate_size(path, options_of(OutputFormat::Webp, 80));
+        if (input.is == test::InputKind::Is::Image) {
+            ASSERT_TRUE(info) << info.error().joined();
+            EXPECT_EQ(info->width, 20u);
+            ASSERT_TRUE(estimate) << estimate.error().joined();
+            EXPECT_EQ(estimate->outputWidth, 20u);
+            continue;
+        }
+        const std::string message = input.is == test::InputKind::Is::Special ? test::not_regular_message(input)
+                                                                              : "File does not exist: " + path;
+        ASSERT_FALSE(info);
+        EXPECT_EQ(info.error().chain(), std::vector<std::string>{message});
+        ASSERT_FALSE(estimate);
+        EXPECT_EQ(estimate.error().chain(), std::vector<std::string>{message});
+    }
+    EXPECT_LT(test::peak_memory_bytes() - memory_before, 256ULL << 20);
 }
 
 TEST(ImageInfoCorpus, DecodesWhatTheProbeDoesNotCover) {

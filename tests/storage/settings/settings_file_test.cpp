@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/atomic_write.hpp"
 #include "records/json.hpp"
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_file.hpp"
@@ -228,11 +229,7 @@ TEST_F(SettingsFileTest, SaveSettingsReplacesTheRecordWhole) {
 // that fails leaves the previous file complete.
 class CrashSafeWriteTest : public SettingsTestEnv {
 protected:
-    fs::path temp_path() const {
-        fs::path path = settings_path();
-        path += "." + std::to_string(::getpid()) + ".tmp";
-        return path;
-    }
+    fs::path temp_path() const { return temporary_path_for(settings_path(), "settings"); }
 
     records::AppSettings previous_settings() const {
         records::AppSettings settings;

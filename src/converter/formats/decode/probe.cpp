@@ -39,7 +39,10 @@ std::optional<Dimensions> header_dimensions(ImageFormat format, codecs::Bytes by
 std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path) {
     auto bytes = decode_io::read_whole_file(path);
     if (!bytes) return std::nullopt;
-    const codecs::Bytes data(*bytes);
+    return probe_image_bytes(*bytes);
+}
+
+std::optional<ImageFacts> probe_image_bytes(std::span<const std::uint8_t> data) {
     const auto format = codecs::format_from_signature(data.first(std::min(data.size(), codecs::kSignatureLength)));
     if (!format) return std::nullopt;
 

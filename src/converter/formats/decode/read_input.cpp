@@ -20,6 +20,8 @@
 namespace quorvex::converter {
 namespace {
 
+static_assert(decode_io::kReadLimit == kInputSizeCeiling);
+
 // Seconds between 1601-01-01 (file-time epoch) and 1970-01-01.
 constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ULL;
 
@@ -64,6 +66,17 @@ Status check_input_size_ceiling(std::uint64_t length) {
     return {};
 }
 
+Status check_regular_input(const std::filesystem::path& path, mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    const char* kind = S_ISDIR(mode)    ? "directory"
+                       : S_ISFIFO(mode) ? "named pipe"
+                       : S_ISCHR(mode)  ? "character device"
+                       : S_ISBLK(mode)  ? "block device"
+                       : S_ISSOCK(mode) ? "socket"
+                                        : "special file";
+    return fail(fmt::format("Input path is a {}, expected a regular file: {}", kind, to_lossy_utf8(path.native())));
+}
+
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest) {
     const std::string extension = lower_extension(path);
     const InputExtension* input_extension = find_input_extension(extension);
@@ -72,6 +85,8 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return fail(system_error({errno, std::system_category()}), "Failed to stat input file");
+    if (auto regular = check_regular_input(path, st.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
     const auto file_size = static_cast<std::uint64_t>(st.st_size);
     if (auto ok = check_input_size_ceiling(file_size); !ok) return std::unexpected(std::move(ok.error()));
 

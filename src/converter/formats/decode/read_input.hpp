@@ -1,6 +1,8 @@
 #pragma once
 // Reading an input file and decoding it to pixels.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +36,11 @@ bool is_supported_input_extension(std::string_view extension);
 
 // Fails with the ceiling message when `length` exceeds kInputSizeCeiling.
 Status check_input_size_ceiling(std::uint64_t length);
+
+// Only regular files are inputs (`mode` from a stat that followed links): a
+// named pipe would block a read for ever and a device may never end. Fails
+// with "Input path is a {kind}, expected a regular file: {path}".
+Status check_regular_input(const std::filesystem::path& path, mode_t mode);
 
 // Extension check, size ceiling, canonical path, then HEIF or generic decode.
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest = nullptr);

@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "converter/formats/decode/read_input.hpp"
@@ -142,31 +138,6 @@ TEST(ReadInput, EmptyFileFailsToDecode) {
     const auto result = read_input_image(dir / "empty.webp");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().outermost(), "Failed to decode image");
-}
-
-TEST(ReadInput, FileThatCannotBeOpenedFailsToOpen) {
-    // A Unix socket has metadata and a canonical path, but open() refuses it.
-    ScratchDir dir;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = (dir / "socket.png").string();
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const auto result = read_input_image(path);
-    ::close(fd);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().outermost(), "Failed to open input file");
-}
-
-TEST(ReadInput, FolderWithImageNameFailsToDetectFormat) {
-    ScratchDir dir;
-    std::filesystem::create_directory(dir / "folder.png");
-    const auto result = read_input_image(dir / "folder.png");
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().outermost(), "Failed to detect input format");
 }
 
 TEST(ReadInput, HeifFilesDecodeThroughLibheif) {
