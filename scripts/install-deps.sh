@@ -19,6 +19,8 @@ PACKAGES=(
   imagemagick libavif-bin libheif-examples webp libjpeg-turbo-progs exiv2 libimage-exiftool-perl
   xvfb xauth webkit2gtk-driver chromium
   x11-utils xdotool
+  # desktop integration: menu entries, and the local HTTPS server of the update-check tests
+  desktop-file-utils openssl python3
   # page fonts (converted to TrueType at build time)
   fonts-comic-neue python3-fonttools
 )

@@ -1,12 +1,14 @@
 #pragma once
-// What a command body may reach of the application: events to the page and
-// the system opener. The desktop shell implements it over the web view; tests
+// What a command body may reach of the application: events to the page, the
+// system opener and the update check's configuration. The desktop shell implements it over the web view; tests
 // and the command-line test driver implement it to capture events.
 
 #include <string>
 #include <string_view>
 
 #include "common/error.hpp"
+#include "integration/commands/update_check.hpp"
+#include "lib/app_release.hpp"
 
 namespace quorvex::app {
 
@@ -18,6 +20,13 @@ public:
     virtual bool emit(std::string_view event, std::string payload_json) = 0;
     // Opens a local path (file or folder) with the desktop's default handler.
     virtual Status open_local_path(const std::string& path) = 0;
+    // Where the update check asks: the configured endpoint and the running version.
+    virtual integration::UpdateSource update_source() const {
+        integration::UpdateSource source;
+        source.endpoint = UPDATE_ENDPOINT;
+        source.current_version = APP_VERSION;
+        return source;
+    }
 };
 
 }  // namespace quorvex::app

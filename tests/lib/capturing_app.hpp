@@ -42,6 +42,8 @@ public:
         return {};
     }
 
+    integration::UpdateSource update_source() const override { return update; }
+
     std::vector<Event> events() const {
         std::lock_guard lock(mutex_);
         return events_;
@@ -72,6 +74,7 @@ public:
 
     bool fail_emits = false;   // set before the calls start
     std::string open_error;    // non-empty: the opener fails with it
+    integration::UpdateSource update = AppHandle::update_source();  // set before the calls start
 
 private:
     mutable std::mutex mutex_;

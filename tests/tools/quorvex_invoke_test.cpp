@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "converter/commands/test_images.hpp"
+#include "support/file_bytes.hpp"
 
 extern char** environ;
 
@@ -24,10 +25,12 @@ namespace {
 
 using nlohmann::json;
 
-// quorvex_invoke as a child process with its standard input and output piped.
+// quorvex_invoke (or a copy of it at `program`) as a child process with its
+// standard input and output piped.
 class InvokeProcess {
 public:
-    InvokeProcess() {
+    explicit InvokeProcess(std::vector<std::string> options = {},
+                           std::string program = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke") {
         int in_pipe[2];
         int out_pipe[2];
         EXPECT_EQ(::pipe(in_pipe), 0);
@@ -38,9 +41,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
         posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
         posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-        std::string program = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke";
-        char* argv[] = {program.data(), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
+        std::vector<char*> argv{program.data()};
+        for (auto& option : options) argv.push_back(option.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in_pipe[0]);
         ::close(out_pipe[1]);
@@ -195,6 +199,50 @@ TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], (json{{"opened", dir.path().string()}}));
     EXPECT_EQ(lines[1], (json{{"id", 1}, {"ok", nullptr}}));
+}
+
+// The menu entry names the program that enabled it: after the program moved
+// (here into a folder whose name is not valid UTF-8) enabling rewrites it.
+TEST(QuorvexInvoke, ShellEntryFollowsTheProgramAndTheUpdateCheckAnswers) {
+    testing::TempDir data;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    const std::filesystem::path original = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke";
+    const std::filesystem::path moved_dir =
+        std::string(QUORVEX_BINARY_DIR) + "/invoke-moved-" + std::to_string(::getpid()) + "/q\xff";
+    std::filesystem::create_directories(moved_dir);
+    std::error_code linked;
+    std::filesystem::create_hard_link(original, moved_dir / "quorvex_invoke", linked);
+    if (linked) std::filesystem::copy_file(original, moved_dir / "quorvex_invoke");
+    const auto exec_line = [&] {
+        const std::string text = test::read_file_text(data / "applications/Quorvex.Convert.desktop");
+        const auto at = text.find("\nExec=");
+        return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    {
+        InvokeProcess driver;
+        driver.send({{"id", 1}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", true}}}});
+        EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"ok", nullptr}}));
+        driver.send({{"id", 2}, {"cmd", "is_shell_extension_registered"}});
+        EXPECT_EQ(driver.answer(2), (json{{"id", 2}, {"ok", true}}));
+        EXPECT_EQ(exec_line(), "Exec=\"" + original.string() + "\" %f");
+    }
+    {
+        InvokeProcess driver({"--update-endpoint", "http://127.0.0.1:9/{{current_version}}.json"},
+                             (moved_dir / "quorvex_invoke").string());
+        driver.send({{"id", 1}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", true}}}});
+        EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"ok", nullptr}}));
+        const std::string shown = (moved_dir.parent_path() / "q\xEF\xBF\xBD/quorvex_invoke").string();
+        EXPECT_EQ(exec_line(), "Exec=\"" + shown + "\" %f");
+        driver.send({{"id", 2}, {"cmd", "check_for_updates_now"}});
+        EXPECT_EQ(driver.answer(2)["err"],
+                  "Update check failed: the update endpoint is not an https address: http://127.0.0.1:9/1.0.2.json");
+        driver.send({{"id", 3}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", false}}}});
+        EXPECT_EQ(driver.answer(3), (json{{"id", 3}, {"ok", nullptr}}));
+        driver.send({{"id", 4}, {"cmd", "is_shell_extension_registered"}});
+        EXPECT_EQ(driver.answer(4), (json{{"id", 4}, {"ok", false}}));
+    }
+    std::filesystem::remove_all(moved_dir.parent_path());
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
