@@ -1,7 +1,7 @@
 #pragma once
 // What a command body may reach of the application: events to the page, the
-// system opener and the update check's configuration. The desktop shell implements it over the web view; tests
-// and the command-line test driver implement it to capture events.
+// system opener, the update check's configuration. The shell implements it over
+// the web view; tests and the command-line test driver, to capture events.
 
 #include <string>
 #include <string_view>

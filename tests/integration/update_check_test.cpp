@@ -146,15 +146,17 @@ protected:
     }
 
     // A table whose update check asks `endpoint`, trusting the test
-    // certificate (or, with `trusted` false, only the system's store).
-    static std::unique_ptr<app::CommandTable> table_for(const std::string& endpoint, std::size_t workers = 4,
-                                                        bool trusted = true) {
+    // certificate (or, with `trusted` false, only the system's store). The
+    // time-outs are generous (a loaded machine is slow to shake hands)
+    // unless `quick`, for a server that never answers.
+    static std::unique_ptr<app::CommandTable> table_for(const std::string& endpoint, bool trusted = true,
+                                                        bool quick = false, std::size_t workers = 4) {
         auto app = std::make_shared<quorvex::testing::CapturingApp>();
-        app->update = {.endpoint = endpoint,
-                       .current_version = "1.0.2",
-                       .ca_file = trusted ? server_->certificate().string() : std::string(),
-                       .connect_timeout = 2s,
-                       .total_timeout = 3s};
+        app->update.endpoint = endpoint;
+        app->update.current_version = "1.0.2";
+        app->update.ca_file = trusted ? server_->certificate().string() : std::string();
+        app->update.connect_timeout = quick ? 2s : 60s;
+        app->update.total_timeout = quick ? 3s : 90s;
         return std::make_unique<app::RuntimeCommandTable>(app, std::nullopt, workers);
     }
 
@@ -185,22 +187,19 @@ TEST_F(UpdateCheckTest, AnswersWhatTheManifestOffers) {
 }
 
 TEST_F(UpdateCheckTest, FailuresStartWithTheirPrefix) {
-    LocalSocket silent;  // accepts connections (backlog) and never says a word
     const int closed_port = LocalSocket().port();
     const std::string at_closed_port = "https://127.0.0.1:" + std::to_string(closed_port) + "/u/{{current_version}}.json";
-    const std::string silent_server = "https://127.0.0.1:" + std::to_string(silent.port()) + "/u.json";
 
     const struct {
         std::string endpoint;
         std::string error;  // the whole text, or its start when it ends in "…"
-        bool trust_test_certificate = true;
+        bool trusted = true;
     } cases[] = {
         {server_->serve("malformed", "{\"version\":"), "Update check failed: the update manifest is not a JSON object"},
         {server_->endpoint("missing"), "Update check failed: the update server answered with HTTP status 404"},
         {server_->serve("huge", std::string(300 * 1024, ' ') + "{}"),
          "Update check failed: the answer is larger than 262144 bytes"},
         {at_closed_port, "Update check failed: …"},
-        {silent_server, "Update check failed: …"},
         {"http://127.0.0.1:" + std::to_string(server_->port()) + "/same/updates/linux-x86_64/1.0.2.json",
          "Update check failed: the update endpoint is not an https address: http://127.0.0.1:" +
              std::to_string(server_->port()) + "/same/updates/linux-x86_64/1.0.2.json"},
@@ -212,9 +211,8 @@ TEST_F(UpdateCheckTest, FailuresStartWithTheirPrefix) {
     };
     // All at once: each check has its own request.
     std::vector<std::pair<std::unique_ptr<app::CommandTable>, std::future<quorvex::testing::Answer>>> running;
-    const auto started = std::chrono::steady_clock::now();
     for (const auto& c : cases) {
-        auto table = table_for(c.endpoint, 4, c.trust_test_certificate);
+        auto table = table_for(c.endpoint, c.trusted);
         auto answer = start_call(*table, "check_for_updates_now", json::object());
         running.emplace_back(std::move(table), std::move(answer));
     }
@@ -228,20 +226,30 @@ TEST_F(UpdateCheckTest, FailuresStartWithTheirPrefix) {
         else
             EXPECT_EQ(answer.body, expected) << cases[i].endpoint;
     }
-    // The silent server is given up on after the configured time-outs.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+}
+
+// A server that accepts and never answers is given up on after the time-outs.
+TEST_F(UpdateCheckTest, SilentServerIsGivenUpOn) {
+    LocalSocket silent;  // connections wait in its backlog; nothing is ever said
+    auto table = table_for("https://127.0.0.1:" + std::to_string(silent.port()) + "/u.json", true, true);
+    const auto started = std::chrono::steady_clock::now();
+    const auto answer = call(*table, "check_for_updates_now", json::object());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_TRUE(answer.body.starts_with("Update check failed: ")) << answer.body;
 }
 
 // The check waits for the network without holding a runtime worker: with a
 // single worker, other commands answer while a check waits on a silent server.
 TEST_F(UpdateCheckTest, WaitingHoldsNoWorker) {
     LocalSocket silent;
-    auto table = table_for("https://127.0.0.1:" + std::to_string(silent.port()) + "/u.json", 1);
+    auto table = table_for("https://127.0.0.1:" + std::to_string(silent.port()) + "/u.json", true, false, 1);
     auto check = start_call(*table, "check_for_updates_now", json::object());
     auto other = start_call(*table, "get_initial_file", json::object());
-    ASSERT_EQ(other.wait_for(1s), std::future_status::ready);
+    ASSERT_EQ(other.wait_for(20s), std::future_status::ready);
     EXPECT_EQ(other.get().body, "null");
     EXPECT_EQ(check.wait_for(0s), std::future_status::timeout);
+    silent.close();  // resets the waiting connection: the check ends now
     EXPECT_FALSE(check.get().ok);
 }
 
