@@ -14,7 +14,13 @@
 
 namespace quorvex::test {
 
-using CapturingApp = Capturing<app::AppHandle>;
+// The desktop's handle, recording events and opened paths; the update check
+// asks where `update` says (set before the calls start).
+class CapturingApp final : public Capturing<app::AppHandle> {
+public:
+    integration::UpdateSource update_source() const override { return update; }
+    integration::UpdateSource update = AppHandle::update_source();
+};
 
 // Starts one call; the future holds its answer. An unknown name answers the
 // shell's not-found text, as the shell would.

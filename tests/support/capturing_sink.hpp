@@ -25,7 +25,7 @@ struct Event {
 // `Interface` is what the code under test takes: the engine's sink and
 // opener, or the desktop's application handle that joins them.
 template <class Interface>
-class Capturing final : public Interface {
+class Capturing : public Interface {
 public:
     bool emit(std::string_view event, std::string payload_json) override {
         std::lock_guard lock(mutex_);

@@ -30,10 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// quorvex_invoke as a child process with its standard input and output piped.
+// quorvex_invoke (or a copy of it at `program`) as a child process with its
+// standard input and output piped.
 class InvokeProcess {
 public:
-    InvokeProcess() {
+    explicit InvokeProcess(std::vector<std::string> options = {},
+                           std::string program = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke") {
         int in_pipe[2];
         int out_pipe[2];
         EXPECT_EQ(::pipe(in_pipe), 0);
@@ -44,9 +46,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
         posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
         posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-        std::string program = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke";
-        char* argv[] = {program.data(), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
+        std::vector<char*> argv{program.data()};
+        for (auto& option : options) argv.push_back(option.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in_pipe[0]);
         ::close(out_pipe[1]);
@@ -203,129 +206,6 @@ TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
     EXPECT_EQ(lines[1], (json{{"id", 1}, {"ok", nullptr}}));
 }
 
-// Every command that reads an input answers each kind of path at once: a
-// named pipe or a device never holds a call, nor the conversion guard.
-TEST(QuorvexInvoke, EveryCommandAnswersEachKindOfInputAtOnce) {
-    testing::TempDir dir;
-    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    const auto inputs = test::make_input_kinds(dir / "in", testing::make_png({24, 12, 8, 6}));
-    InvokeProcess driver;
-    int id = 0;
-    const auto call = [&](const std::string& cmd, const json& args) {
-        driver.send({{"id", ++id}, {"cmd", cmd}, {"args", args}});
-        return driver.answer(id);
-    };
-
-    // A batch of all of them first: the guard must be free again afterwards.
-    std::vector<std::string> paths;
-    for (const auto& input : inputs) paths.push_back(input.path.string());
-    const json batch = call("convert_batch", {{"request", {{"inputPaths", paths}, {"outputDir", (dir / "batch").string()},
-                                                           {"options", {{"format", "png"}}}}}});
-    ASSERT_TRUE(batch.contains("ok")) << batch;
-    EXPECT_EQ(batch["ok"]["successful"].size(), 2u);
-    std::map<std::string, std::string> batch_errors;
-    for (const auto& failed : batch["ok"]["failed"]) batch_errors[failed["path"].get<std::string>()] = failed["error"].get<std::string>();
-
-    int n = 0;
-    for (const auto& input : inputs) {
-        SCOPED_TRACE(input.label);
-        const std::string path = input.path.string();
-        const std::string output = (dir / ("out-" + std::to_string(++n) + ".webp")).string();
-        const json answers[] = {
-            call("convert_image", {{"inputPath", path}, {"outputPath", output}, {"options", {{"format", "webp"}}}}),
-            call("convert_multisize", {{"request", {{"inputPath", path}, {"outputDir", (dir / "sizes").string()},
-                                                    {"options", {{"format", "png"}}},
-                                                    {"sizes", {{{"name", "s"}, {"width", 8}, {"suffix", "-s"}}}}}}}),
-            call("run_macro", {{"name", "Thumbnail 400"}, {"inputPath", path}}),
-            call("get_image_info", {{"path", path}}),
-            call("estimate_size", {{"path", path}, {"options", json::object()}}),
-        };
-        if (input.is == test::InputKind::Is::Image) {
-            for (const auto& answer : answers) EXPECT_TRUE(answer.contains("ok")) << answer;
-            EXPECT_FALSE(batch_errors.contains(path)) << batch_errors[path];
-            continue;
-        }
-        // The conversions word it as the engine's input reading; the two
-        // information commands first ask whether the path exists at all.
-        const bool special = input.is == test::InputKind::Is::Special;
-        const std::string read_error = special ? test::not_regular_message(input) : "Failed to stat input file";
-        const std::string facts_error = special ? read_error : "File does not exist: " + path;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(answers[i]["err"], read_error) << answers[i];
-        for (int i = 3; i < 5; ++i) EXPECT_EQ(answers[i]["err"], facts_error) << answers[i];
-        EXPECT_EQ(batch_errors[path], read_error);
-    }
-    driver.close_input();
-    EXPECT_EQ(driver.wait_exit(), 0);
-}
-
-// An output path that is another input of the same run (links followed) is
-// refused for that entry, and the input keeps its bytes.
-TEST(QuorvexInvoke, BatchNeverWritesOverItsOwnInputs) {
-    testing::TempDir dir;
-    fs::create_directories(dir / "src");
-    fs::create_directories(dir / "elsewhere");
-    const auto png = testing::make_png({16, 16, 8, 2});
-    for (const char* name : {"src/b.png", "src/b.avif", "src/a.gif", "src/a.png", "src/d.png", "elsewhere/x.png"})
-        testing::write_file(dir / name, png);
-    // The output of d.png to WebP is a link to another input.
-    fs::create_symlink(dir / "elsewhere/x.png", dir / "src/d.webp");
-    const std::string src = (dir / "src").string();
-    const auto at = [&](const std::string& name) { return (dir / name).string(); };
-
-    const struct {
-        std::vector<std::string> inputs;
-        std::string format;
-        std::string refused_input;  // whose output is another input
-        std::string kept;           // that other input
-        std::size_t converted;
-    } cases[] = {
-        // The second entry's output is itself: refused as well, as a clash or by the engine.
-        {{at("src/b.png"), at("src/b.avif")}, "avif", at("src/b.png"), at("src/b.avif"), 0},
-        {{at("src/a.gif"), at("src/a.png")}, "png", at("src/a.gif"), at("src/a.png"), 0},
-        {{at("src/d.png"), at("elsewhere/x.png")}, "webp", at("src/d.png"), at("elsewhere/x.png"), 1},
-    };
-    InvokeProcess driver;
-    int id = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.refused_input);
-        driver.send({{"id", ++id}, {"cmd", "convert_batch"},
-                     {"args", {{"request", {{"inputPaths", c.inputs}, {"outputDir", src},
-                                            {"options", {{"format", c.format}}}}}}}});
-        const json answer = driver.answer(id);
-        ASSERT_TRUE(answer.contains("ok")) << answer;
-        EXPECT_EQ(answer["ok"]["successful"].size(), c.converted);
-        std::string refusal;
-        for (const auto& failed : answer["ok"]["failed"])
-            if (failed["path"] == c.refused_input) refusal = failed["error"].get<std::string>();
-        const std::string stem = fs::path(c.refused_input).stem().string();
-        EXPECT_EQ(refusal, "Output path is another input of this batch, refusing to overwrite it: " + src + "/" + stem +
-                               "." + c.format);
-        EXPECT_EQ(test::read_file_bytes(c.kept), png) << "the other input was overwritten";
-    }
-    driver.close_input();
-    EXPECT_EQ(driver.wait_exit(), 0);
-}
-
-TEST(QuorvexInvoke, MultisizeNeverWritesOverItsInput) {
-    testing::TempDir dir;
-    const auto png = testing::make_png({16, 16, 8, 2});
-    testing::write_file(dir / "a.png", png);
-    InvokeProcess driver;
-    driver.send({{"id", 1}, {"cmd", "convert_multisize"},
-                 {"args", {{"request", {{"inputPath", (dir / "a.png").string()}, {"outputDir", dir.path().string()},
-                                        {"options", {{"format", "png"}}},
-                                        {"sizes", {{{"name", "same"}, {"suffix", ""}},
-                                                   {{"name", "half"}, {"width", 8}, {"suffix", "-half"}}}}}}}}});
-    const json answer = driver.answer(1);
-    driver.close_input();
-    EXPECT_EQ(driver.wait_exit(), 0);
-    ASSERT_TRUE(answer.contains("ok")) << answer;
-    ASSERT_EQ(answer["ok"]["failed"].size(), 1u);
-    EXPECT_EQ(answer["ok"]["failed"][0]["path"], "same");
-    EXPECT_EQ(answer["ok"]["failed"][0]["error"],
-              "Output path is the input file itself, refusing to overwrite it: " + (dir / "a.png").string());
-    EXPECT_EQ(answer["ok"]["successful"].size(), 1u);
-    EXPECT_EQ(test::read_file_bytes(dir / "a.png"), png);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/app_release.hpp"
 #include "lib/desktop/embedded_assets.hpp"
 #include "lib/desktop/folder_scope.hpp"
 
@@ -12,7 +13,7 @@ namespace quorvex::desktop {
 
 struct PackageInfo {
     std::string product_name = "Quorvex";
-    std::string version = "1.0.2";
+    std::string version{app::APP_VERSION};
     std::string identifier = "com.halvorn.quorvex";
     std::string package_name = "quorvex";
     std::string description = "Professional AVIF image converter";

@@ -26,6 +26,9 @@ Result<std::filesystem::path> roaming_app_data_dir();
 // The application's own folder below the roaming root (named by the identifier).
 Result<std::filesystem::path> app_data_dir();
 
+// The per-user data root: $XDG_DATA_HOME, else ~/.local/share.
+Result<std::filesystem::path> data_home_dir();
+
 // The application's log folder: ($XDG_DATA_HOME, else ~/.local/share)/<identifier>/logs.
 Result<std::filesystem::path> log_dir();
 

@@ -105,8 +105,10 @@ Result<fs::path> app_data_dir() {
     return *root / kAppIdentifier;
 }
 
+Result<fs::path> data_home_dir() { return base_dir("XDG_DATA_HOME", fs::path(".local") / "share"); }
+
 Result<fs::path> log_dir() {
-    auto root = base_dir("XDG_DATA_HOME", fs::path(".local") / "share");
+    auto root = data_home_dir();
     if (!root) return root;
     return *root / kAppIdentifier / "logs";
 }

@@ -63,6 +63,7 @@ TEST_F(UserDirsTest, BaseFoldersFallBackToHome) {
     EXPECT_EQ(home_dir().value(), home());
     EXPECT_EQ(roaming_app_data_dir().value(), home() / ".config");
     EXPECT_EQ(app_data_dir().value(), home() / ".config" / "com.halvorn.quorvex");
+    EXPECT_EQ(data_home_dir().value(), home() / ".local" / "share");
     EXPECT_EQ(log_dir().value(), home() / ".local" / "share" / "com.halvorn.quorvex" / "logs");
 }
 
@@ -72,6 +73,7 @@ TEST_F(UserDirsTest, XdgVariablesAreReadAtEachCall) {
         ScopedEnv data("XDG_DATA_HOME", "/srv/data");
         EXPECT_EQ(roaming_app_data_dir().value(), fs::path("/srv/config"));
         EXPECT_EQ(app_data_dir().value(), fs::path("/srv/config/com.halvorn.quorvex"));
+        EXPECT_EQ(data_home_dir().value(), fs::path("/srv/data"));
         EXPECT_EQ(log_dir().value(), fs::path("/srv/data/com.halvorn.quorvex/logs"));
     }
     EXPECT_EQ(roaming_app_data_dir().value(), home() / ".config");
