@@ -23,6 +23,7 @@ RuntimeCommandTable::RuntimeCommandTable(std::shared_ptr<AppHandle> app, std::op
     register_converter_commands(registry_);
     register_settings_commands(registry_);
     register_integration_commands(registry_);
+    register_watch_commands(registry_);
 }
 
 RuntimeCommandTable::~RuntimeCommandTable() {
@@ -38,7 +39,7 @@ bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload pa
         ++running_;
     }
     asio::post(pool_, [this, handler, name, payload = std::move(payload), responder = std::move(responder)] {
-        CommandContext context{states_, *app_};
+        CommandContext context{states_, *app_, app_};
         CommandAnswer answer;
         try {
             answer = (*handler)(name, payload, context);
