@@ -2,7 +2,7 @@
 // one page per test file, reloaded with a fresh fake native side for every test.
 import { chromium, type Browser, type Page } from "playwright-core";
 import { resolve } from "node:path";
-import { DEFAULT_COMMANDS, installFake, type FakeConfig, type ResolvedFakeConfig } from "./fakeBridge";
+import { DEFAULT_COMMANDS, installFake, type FakeConfig, type ResolvedFakeConfig } from "./browserFakeBridge";
 import { servePage, type PageServer } from "./server";
 
 export const PAGE_DIST = resolve(__dirname, "../dist");

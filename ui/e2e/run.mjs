@@ -1,5 +1,6 @@
 // npm run test:e2e: builds the page and the test harness when their sources changed,
-// then runs the browser tests; the exit status is the tests'.
+// then runs the browser tests (e2e/*.e2e.ts and src/**/*.e2e.ts, see vitest.e2e.config.ts);
+// the exit status is the tests'.
 import { spawnSync } from "node:child_process";
 import { existsSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
@@ -7,10 +8,14 @@ import { join } from "node:path";
 const ui = new URL("..", import.meta.url).pathname;
 process.chdir(ui);
 
+// Tests sit beside the sources they test (src/**/*.test.tsx, src/**/*.e2e.ts) but are not
+// part of the built page, so editing one does not rebuild it.
+const isTest = (path) => /\.(test\.tsx?|e2e\.ts)$/.test(path);
+
 function newestMtime(paths) {
   let newest = 0;
   for (const path of paths) {
-    if (!existsSync(path)) continue;
+    if (!existsSync(path) || isTest(path)) continue;
     const stat = statSync(path);
     if (stat.isDirectory()) {
       newest = Math.max(newest, newestMtime(readdirSync(path).map((name) => join(path, name))));

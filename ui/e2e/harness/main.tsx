@@ -4,7 +4,7 @@ import { useCallback, useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../src/bridge";
 import "../../src/styles/index.css";
-import { AppRoot } from "../../src/components/AppRoot";
+import { AppRoot } from "../../src/app/AppRoot";
 import { ConfirmDialog } from "../../src/components/ConfirmDialog";
 import { ConfirmModal } from "../../src/components/ConfirmModal";
 import { useWindowDragDrop } from "../../src/hooks/useWindowDragDrop";

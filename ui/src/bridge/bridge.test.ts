@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { removeFakeBridge } from "../testing/fakeBridge";
+import { removeFakeBridge } from "../testing/unitFakeBridge";
 import { convertFileSrc, invoke, listen, openDialog, readDir } from "./index";
 
 function installNative(postMessage: (message: unknown) => Promise<unknown>) {

@@ -1,4 +1,5 @@
-import { useEffect, useId, useRef } from "react";
+import { useEffect, useRef } from "react";
+import { ModalFrame } from "./ModalFrame";
 
 export interface ConfirmDialogProps {
   title: string;
@@ -20,8 +21,6 @@ export function ConfirmDialog({
   onCancel,
   onConfirm,
 }: ConfirmDialogProps) {
-  const titleId = useId();
-  const messageId = useId();
   const confirmRef = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
@@ -29,23 +28,15 @@ export function ConfirmDialog({
   }, []);
 
   return (
-    <div className="modal-backdrop">
-      <div className="modal-box" role="dialog" aria-modal="true" aria-labelledby={titleId} aria-describedby={messageId}>
-        <div className={danger ? "modal-band is-danger" : "modal-band"}>
-          <h2 id={titleId}>{title}</h2>
-        </div>
-        <p id={messageId} className="modal-message">
-          {message}
-        </p>
-        <div className="modal-actions">
-          <button type="button" className="btn-secondary" onClick={onCancel}>
-            {cancelLabel}
-          </button>
-          <button ref={confirmRef} type="button" className={danger ? "btn-danger" : "btn-primary"} onClick={onConfirm}>
-            {confirmLabel}
-          </button>
-        </div>
+    <ModalFrame title={title} message={message} danger={danger}>
+      <div className="modal-actions">
+        <button type="button" className="btn-secondary" onClick={onCancel}>
+          {cancelLabel}
+        </button>
+        <button ref={confirmRef} type="button" className={danger ? "btn-danger" : "btn-primary"} onClick={onConfirm}>
+          {confirmLabel}
+        </button>
       </div>
-    </div>
+    </ModalFrame>
   );
 }

@@ -1,5 +1,6 @@
 import { AlertTriangle } from "lucide-react";
-import { useEffect, useId, useRef } from "react";
+import { useEffect, useRef } from "react";
+import { ModalFrame } from "./ModalFrame";
 
 export interface ConfirmModalProps {
   open: boolean;
@@ -22,8 +23,6 @@ export function ConfirmModal({
   onConfirm,
   onCancel,
 }: ConfirmModalProps) {
-  const titleId = useId();
-  const messageId = useId();
   const cancelRef = useRef<HTMLButtonElement>(null);
   const onCancelRef = useRef(onCancel);
   onCancelRef.current = onCancel;
@@ -47,31 +46,22 @@ export function ConfirmModal({
   if (!open) return null;
   const danger = tone === "danger";
   return (
-    <div className="modal-backdrop" onClick={onCancel}>
-      <div
-        className="modal-box"
-        role="alertdialog"
-        aria-modal="true"
-        aria-labelledby={titleId}
-        aria-describedby={messageId}
-        onClick={(event) => event.stopPropagation()}
-      >
-        <div className={danger ? "modal-band is-danger" : "modal-band"}>
-          <AlertTriangle size={22} aria-hidden="true" />
-          <h2 id={titleId}>{title}</h2>
-        </div>
-        <p id={messageId} className="modal-message">
-          {message}
-        </p>
-        <div className="modal-actions">
-          <button ref={cancelRef} type="button" className="btn-secondary" onClick={onCancel}>
-            {cancelText}
-          </button>
-          <button type="button" className={danger ? "btn-danger" : "btn-primary"} onClick={onConfirm}>
-            {confirmText}
-          </button>
-        </div>
+    <ModalFrame
+      role="alertdialog"
+      title={title}
+      message={message}
+      danger={danger}
+      icon={<AlertTriangle size={22} aria-hidden="true" />}
+      onBackdropClick={onCancel}
+    >
+      <div className="modal-actions">
+        <button ref={cancelRef} type="button" className="btn-secondary" onClick={onCancel}>
+          {cancelText}
+        </button>
+        <button type="button" className={danger ? "btn-danger" : "btn-primary"} onClick={onConfirm}>
+          {confirmText}
+        </button>
       </div>
-    </div>
+    </ModalFrame>
   );
 }

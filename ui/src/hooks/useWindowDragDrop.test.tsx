@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import "../bridge";
-import { settle } from "../testing/fakeBridge";
+import { settle } from "../testing/unitFakeBridge";
 import { useWindowDragDrop } from "./useWindowDragDrop";
 
 const emit = (name: string, payload: unknown) => act(() => window.__QUORVEX_BRIDGE__!.receive(name, payload));

@@ -1,5 +1,5 @@
-import { useEffect } from "react";
-import { listen, type Unlisten } from "../bridge";
+import { useCallback, useMemo } from "react";
+import { useBridgeEvent } from "./useBridgeEvent";
 
 export interface DragPosition {
   x: number;
@@ -12,43 +12,29 @@ export interface DragPathsPayload {
 }
 
 /**
- * Files dropped on the window, for the view that uses it while it is shown.
- * Subscriptions complete asynchronously; one that completes after the view is
- * left is removed at once, so a left view's handlers are never called.
+ * Files dropped on the window, for the view that uses it while it is shown. The
+ * subscriptions are requested in order (drop, enter, leave); none of a left view's
+ * handlers is ever called.
  */
 export function useWindowDragDrop(
   onDrop: (paths: string[]) => void,
   onEnter?: (paths: string[]) => void,
   onLeave?: () => void,
 ): void {
-  useEffect(() => {
-    let active = true;
-    const unlisteners: Unlisten[] = [];
+  const drop = useCallback(
+    (payload: DragPathsPayload | null) => {
+      const paths = payload?.paths;
+      if (Array.isArray(paths) && paths.length > 0) onDrop(paths);
+    },
+    [onDrop],
+  );
+  const enter = useMemo(
+    () => onEnter && ((payload: DragPathsPayload | null) => onEnter(Array.isArray(payload?.paths) ? payload.paths : [])),
+    [onEnter],
+  );
+  const leave = useMemo(() => onLeave && (() => onLeave()), [onLeave]);
 
-    const subscribe = async <T>(event: string, handler: (payload: T) => void) => {
-      const unlisten = await listen<T>(event, (payload) => {
-        if (active) handler(payload);
-      });
-      if (active) unlisteners.push(unlisten);
-      else unlisten();
-    };
-
-    (async () => {
-      await subscribe<DragPathsPayload | null>("drag-drop", (payload) => {
-        const paths = payload?.paths;
-        if (Array.isArray(paths) && paths.length > 0) onDrop(paths);
-      });
-      if (onEnter) {
-        await subscribe<DragPathsPayload | null>("drag-enter", (payload) =>
-          onEnter(Array.isArray(payload?.paths) ? payload.paths : []),
-        );
-      }
-      if (onLeave) await subscribe<null>("drag-leave", () => onLeave());
-    })().catch((error) => console.error("Failed to listen for dropped files:", error));
-
-    return () => {
-      active = false;
-      for (const unlisten of unlisteners.splice(0)) unlisten();
-    };
-  }, [onDrop, onEnter, onLeave]);
+  useBridgeEvent("drag-drop", drop);
+  useBridgeEvent("drag-enter", enter);
+  useBridgeEvent("drag-leave", leave);
 }

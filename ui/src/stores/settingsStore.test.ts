@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge, removeFakeBridge, settle } from "../testing/fakeBridge";
+import { installFakeBridge, removeFakeBridge, settle } from "../testing/unitFakeBridge";
 import type { AppSettings, ConversionPreset } from "../types/records";
 import { DEFAULT_OPTIONS } from "./defaults";
 import { useSettingsStore } from "./settingsStore";

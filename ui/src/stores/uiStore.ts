@@ -1,18 +1,11 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import type { Theme, UpdateCheckResult } from "../types/records";
+// A type only: the ids are those of the frame's view table, so a new view is added in one place.
+import type { ViewId } from "../app/views";
 import { pageRecordStorage, RECORD_VERSION } from "./persistence";
 
-export type ViewId =
-  | "convert"
-  | "batch"
-  | "multisize"
-  | "watch"
-  | "macros"
-  | "webassets"
-  | "social"
-  | "history"
-  | "presets";
+export type { ViewId };
 
 export const THEMES: readonly Theme[] = ["system", "light", "dark"];
 

@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function BatchView() {
-  return <ViewPlaceholder title="BATCH PROCESS" />;
-}

@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function HistoryView() {
-  return <ViewPlaceholder title="CONVERSION HISTORY" />;
-}

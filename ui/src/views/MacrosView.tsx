@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function MacrosView() {
-  return <ViewPlaceholder title="MACROS" />;
-}

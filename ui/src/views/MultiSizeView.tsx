@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function MultiSizeView() {
-  return <ViewPlaceholder title="MULTI-SIZE EXPORT" />;
-}

@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function PresetsView() {
-  return <ViewPlaceholder title="CONVERSION PRESETS" />;
-}

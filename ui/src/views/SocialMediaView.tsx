@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function SocialMediaView() {
-  return <ViewPlaceholder title="SOCIAL MEDIA GENERATOR" />;
-}

@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function WatchView() {
-  return <ViewPlaceholder title="WATCH FOLDER" />;
-}

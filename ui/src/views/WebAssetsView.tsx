@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "./ViewPlaceholder";
-
-export function WebAssetsView() {
-  return <ViewPlaceholder title="WEB ASSETS GENERATOR" />;
-}

@@ -1,0 +1,5 @@
+import { ViewPlaceholder } from "../../components/ViewPlaceholder";
+
+export function HistoryView() {
+  return <ViewPlaceholder title="CONVERSION HISTORY" />;
+}

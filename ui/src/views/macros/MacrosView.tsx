@@ -1,0 +1,5 @@
+import { ViewPlaceholder } from "../../components/ViewPlaceholder";
+
+export function MacrosView() {
+  return <ViewPlaceholder title="MACROS" />;
+}

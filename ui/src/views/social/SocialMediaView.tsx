@@ -1,0 +1,5 @@
+import { ViewPlaceholder } from "../../components/ViewPlaceholder";
+
+export function SocialMediaView() {
+  return <ViewPlaceholder title="SOCIAL MEDIA GENERATOR" />;
+}
