@@ -168,12 +168,13 @@ it("shows a failed start's native message and stays idle", async () => {
 
 it("logs events newest first, at most 200, each kind with its line, and Clear empties the log", async () => {
   const fake = installFakeBridge({ get_watch_status: () => RUNNING });
-  render(<WatchView />);
+  const { container } = render(<WatchView />);
   await advance();
   act(() => {
     for (let n = 1; n <= MAX_WATCH_EVENTS + 1; n++) window.__QUORVEX_BRIDGE__!.receive("watch-event", success(n));
   });
-  const rows = () => screen.queryAllByRole("listitem");
+  // (Role queries over 200 rows are slow in jsdom.)
+  const rows = () => [...container.querySelectorAll("li")];
   expect(rows()).toHaveLength(MAX_WATCH_EVENTS);
   expect(rows()[0].textContent).toBe("/in/201.png→ /out/201.avif (saved 1.5 KB)");
   expect(screen.queryByText("/in/1.png")).toBeNull();
@@ -189,7 +190,7 @@ it("logs events newest first, at most 200, each kind with its line, and Clear em
   expect(rows()).toHaveLength(0);
   expect(screen.queryByRole("button", { name: "Clear" })).toBeNull();
   expect(fake.invoked("stop_watch_folder")).toHaveLength(0);
-});
+}, 30000);
 
 it("records no event once the view is left", async () => {
   installFakeBridge({ get_watch_status: () => null });
