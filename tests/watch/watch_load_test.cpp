@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -46,7 +47,10 @@ protected:
     }
     // Every file converted once: one success each, nothing else, every output there.
     void expect_each_converted_once(const std::function<WatchStatus()>& status) {
-        ASSERT_TRUE(sink_->wait_for_count(FILE_COUNT));
+        // Every output is there (a busy machine converts slowly), and nothing more follows.
+        ASSERT_TRUE(testing::wait_until([&] {
+            return std::all_of(files_.begin(), files_.end(), [&](const fs::path& f) { return fs::exists(out_ / f.filename()); });
+        }));
         std::this_thread::sleep_for(testing::SETTLE_TIME);
         const auto events = sink_->events();
         EXPECT_EQ(events.size(), static_cast<std::size_t>(FILE_COUNT));
@@ -125,8 +129,14 @@ TEST_F(WatchLoadTest, FiveHundredFilesThroughAnOverflowingQueue) {
     for (int fd : fds) ::close(fd);
     for (int i = half; i < FILE_COUNT; ++i) test::write_file_bytes(files_[i], contents_[i]);
 
-    (*tree)->read_available([&](Result<platform::FileChange> c) { forward_watch_events(event_tx, std::move(c)); });
+    // Everything read first, then handed on in one go: on a busy machine the
+    // reading alone may outlast the worker's quiet time, and a pass between
+    // the first records and the overflow's report would rightly convert those
+    // files twice.
+    std::vector<Result<platform::FileChange>> changes;
+    (*tree)->read_available([&](Result<platform::FileChange> c) { changes.push_back(std::move(c)); });
     EXPECT_EQ((*tree)->overflow_count(), 1u);
+    for (auto& change : changes) forward_watch_events(event_tx, std::move(change));
 
     expect_each_converted_once([&] {
         return WatchStatus{"", "", false, counters->processed.load(), counters->errors.load()};

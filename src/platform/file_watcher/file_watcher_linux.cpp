@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <exception>
@@ -25,6 +26,9 @@ std::string errno_text(int error) { return std::error_code(error, std::generic_c
 struct WatcherShared {
     std::unique_ptr<InotifyTree> tree;
     int stop_fd = -1;
+    // Set by the release: records read after it are not passed on, even when
+    // the thread is still draining the descriptor.
+    std::atomic<bool> stopped{false};
     FileChangeHandler handler;  // used and released by the thread only
     ~WatcherShared() {
         if (stop_fd >= 0) ::close(stop_fd);
@@ -45,7 +49,11 @@ void run_watcher_thread(std::shared_ptr<WatcherShared> shared) {
             shared->handler(fail("The file-system change watcher stopped working"));
             break;
         }
-        if ((fds[0].revents & POLLIN) != 0) shared->tree->read_available(shared->handler);
+        if ((fds[0].revents & POLLIN) != 0) {
+            shared->tree->read_available([&](Result<FileChange> change) {
+                if (!shared->stopped.load()) shared->handler(std::move(change));
+            });
+        }
     }
     shared->handler = nullptr;
 }
@@ -54,6 +62,7 @@ class InotifyWatcher final : public FileWatcher {
 public:
     explicit InotifyWatcher(std::shared_ptr<WatcherShared> shared) : shared_(std::move(shared)) {}
     ~InotifyWatcher() override {
+        shared_->stopped.store(true);
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(shared_->stop_fd, &one, sizeof one);
     }

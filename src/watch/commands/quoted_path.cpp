@@ -8,7 +8,7 @@ namespace quorvex::watch {
 
 namespace {
 
-// Decodes the valid UTF-8 character of `length` bytes at `text`.
+// The code point of the one valid UTF-8 character that `text` holds.
 char32_t code_point(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     switch (text.size()) {
