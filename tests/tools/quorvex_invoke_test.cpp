@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,6 +84,20 @@ public:
         changed_.wait_for(lock, std::chrono::seconds(120), [&] {
             for (const auto& line : lines_)
                 if (line.contains("id") && line["id"] == id) {
+                    found = line;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    // The first event line named `name`, waiting for it.
+    json event(const std::string& name) {
+        std::unique_lock lock(mutex_);
+        json found;
+        changed_.wait_for(lock, std::chrono::seconds(120), [&] {
+            for (const auto& line : lines_)
+                if (line.contains("event") && line["event"] == name) {
                     found = line;
                     return true;
                 }
@@ -191,6 +206,45 @@ TEST(QuorvexInvoke, BatchPrintsItsEventsBeforeItsAnswer) {
     EXPECT_EQ(lines[4]["id"], "batch");
     EXPECT_EQ(lines[3]["payload"], (json{{"Ok", lines[4]["ok"]}}));
     EXPECT_EQ(lines[4]["ok"]["failed"][0]["error"], "Failed to decode image");
+}
+
+TEST(QuorvexInvoke, WatchConvertsADroppedFileAndReportsIt) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir / "in");
+    const std::string picture = write_png(dir, "pic.png", 20, 3);
+    const json config = {{"watchDir", (dir / "in").string()},
+                         {"outputDir", (dir / "out").string()},
+                         {"options", {{"format", "webp"}}},
+                         {"recursive", false}};
+    InvokeProcess driver;
+    driver.send({{"id", 1}, {"cmd", "get_watch_status"}});
+    EXPECT_EQ(driver.answer(1)["ok"], nullptr);
+    driver.send({{"id", 2}, {"cmd", "start_watch_folder"}, {"args", {{"config", config}}}});
+    EXPECT_EQ(driver.answer(2)["ok"], (json{{"watchDir", (dir / "in").string()},
+                                            {"outputDir", (dir / "out").string()},
+                                            {"recursive", false},
+                                            {"processedCount", 0},
+                                            {"errorCount", 0}}));
+
+    std::filesystem::copy_file(picture, dir / "in" / "pic.png");
+    const json event = driver.event("watch-event");
+    EXPECT_EQ(event["payload"]["kind"], "success");
+    EXPECT_EQ(event["payload"]["inputPath"], (dir / "in" / "pic.png").string());
+    EXPECT_EQ(event["payload"]["outputPath"], (dir / "out" / "pic.webp").string());
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "pic.webp"));
+
+    driver.send({{"id", 3}, {"cmd", "get_watch_status"}});
+    EXPECT_EQ(driver.answer(3)["ok"]["processedCount"], 1);
+    driver.send({{"id", 4}, {"cmd", "start_watch_folder"}, {"args", json::object()}});
+    EXPECT_EQ(driver.answer(4)["err"],
+              "invalid args `config` for command `start_watch_folder`: command start_watch_folder missing required "
+              "key config");
+    driver.send({{"id", 5}, {"cmd", "stop_watch_folder"}});
+    EXPECT_EQ(driver.answer(5)["ok"], true);
+    driver.send({{"id", 6}, {"cmd", "stop_watch_folder"}});
+    EXPECT_EQ(driver.answer(6)["ok"], false);
+    driver.close_input();
+    EXPECT_EQ(driver.wait_exit(), 0);
 }
 
 TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
