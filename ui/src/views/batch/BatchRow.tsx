@@ -7,6 +7,10 @@ import type { BatchItem } from "./batchRules";
 
 export interface BatchRowProps {
   item: BatchItem;
+  /** Place in the whole list (from 0), its length, and where the row is drawn. */
+  position: number;
+  count: number;
+  top: number;
   /** Pending rows can be removed while nothing runs. */
   removable: boolean;
   onRemove: (path: string) => void;
@@ -20,10 +24,10 @@ function StatusMark({ status }: { status: BatchItem["status"] }) {
 }
 
 /** One file of the batch; drawn again only when its own item changes. */
-export const BatchRow = memo(function BatchRow({ item, removable, onRemove }: BatchRowProps) {
+export const BatchRow = memo(function BatchRow({ item, position, count, top, removable, onRemove }: BatchRowProps) {
   const { info, error, result } = item;
   return (
-    <li className={`batch-row is-${item.status}`}>
+    <li className={`batch-row is-${item.status}`} style={{ top }} aria-posinset={position + 1} aria-setsize={count}>
       {info ? (
         <ImageThumbnail path={item.path} alt="" size={48} />
       ) : (
@@ -32,13 +36,19 @@ export const BatchRow = memo(function BatchRow({ item, removable, onRemove }: Ba
         </span>
       )}
       <div className="batch-row-text">
-        <p className="batch-row-name">{item.name}</p>
+        <p className="batch-row-name" title={item.name}>
+          {item.name}
+        </p>
         {info && (
           <p className="batch-row-detail">
             {info.width} x {info.height} - {formatBytes(info.size)}
           </p>
         )}
-        {error !== undefined && <p className="batch-row-error">{error}</p>}
+        {error !== undefined && (
+          <p className="batch-row-error" title={error}>
+            {error}
+          </p>
+        )}
         {result && <p className="batch-row-saved">Saved {formatBytes(result.originalSize - result.newSize)}</p>}
       </div>
       <div className="batch-row-end">

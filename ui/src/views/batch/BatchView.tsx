@@ -3,7 +3,7 @@ import { useCallback, useMemo, useReducer } from "react";
 import { Spinner } from "../../components/Spinner";
 import { BatchCounts } from "./BatchCounts";
 import { BatchDropField } from "./BatchDropField";
-import { BatchRow } from "./BatchRow";
+import { BatchList } from "./BatchList";
 import { BatchToolbar } from "./BatchToolbar";
 import { countRows } from "./batchRules";
 import { batchReducer, INITIAL_BATCH_STATE } from "./batchState";
@@ -63,11 +63,7 @@ export function BatchView() {
       ) : rows.length === 0 ? (
         <BatchDropField dragging={state.dragging} />
       ) : (
-        <ul className="batch-list" aria-label="Batch files">
-          {rows.map((item) => (
-            <BatchRow key={item.path} item={item} removable={!processing} onRemove={remove} />
-          ))}
-        </ul>
+        <BatchList rows={rows} processing={processing} onRemove={remove} />
       )}
     </section>
   );

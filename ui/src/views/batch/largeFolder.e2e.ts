@@ -2,6 +2,8 @@
 // appears, the run starts and follows one progress event per file, and the answer
 // lands, without the page freezing. The figures are printed (and kept in ui/README.md);
 // the only bound is a generous one on the longest blocked stretch of the page.
+import { mkdirSync } from "node:fs";
+import { resolve } from "node:path";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { HARNESS_DIST, invoked, release, startSession, type Session } from "../../../e2e/harness";
 import { batchAnswer, converted, countsLine, drop, info, openBatch } from "./batchPage.e2e-kit";
@@ -75,12 +77,19 @@ it("2,000 images list, run and finish without freezing the page", { timeout: 180
   await page.getByText(`Completed: ${FILES}`).waitFor({ timeout: 60_000 });
   const answered = seconds(started);
 
+  const results = resolve(import.meta.dirname, "../../../test-results");
+  mkdirSync(results, { recursive: true });
   const longTasks = await page.evaluate(() => (window as unknown as { __longTasks: number[] }).__longTasks);
   const longest = Math.round(Math.max(0, ...longTasks));
   console.log(
     `${FILES} images: listed in ${listed} s, run started in ${startedRun} s, ${FILES} progress events followed in ` +
       `${followed} s, answer landed in ${answered} s; longest blocked stretch ${longest} ms (${longTasks.length} over 50 ms)`,
   );
-  expect(longest).toBeLessThan(5000);
+  expect(longest).toBeLessThan(2000);
+
+  // Only a screenful is drawn; scrolling to the end brings the last rows.
+  await page.locator(".batch-scroller").evaluate((element) => element.scrollTo(0, element.scrollHeight));
+  await page.getByText(names[FILES - 1], { exact: true }).waitFor();
+  await page.screenshot({ path: resolve(results, "batch-2000-end.png") });
   expect(session.errors).toEqual([]);
 });
