@@ -41,9 +41,15 @@ describe("filling the list", () => {
         ],
       },
       byPath: KNOWN,
+      hold: ["get_image_info"],
     });
     expect(await page.getByRole("button", { name: "Clear all batch files" }).count()).toBe(0);
     await page.getByRole("button", { name: "Select Input Folder" }).click();
+    // The list appears once every file's facts have been answered.
+    await page.getByText("Loading images...").waitFor();
+    await expect.poll(async () => (await invoked(page, "get_image_info")).length).toBe(2);
+    expect(await rows(page).count()).toBe(0);
+    await release(page, "get_image_info");
     await expect.poll(() => rowStates(page)).toEqual(["a.png pending", "B.JPG pending"]);
 
     const dialogs = (await calls(page)).filter((call) => call.kind === "dialog.open");
