@@ -4,29 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "common/event_sink.hpp"
 #include "lib/command_binding.hpp"
 #include "records/json.hpp"
 #include "watch/commands/watch_commands.hpp"
 
 namespace quorvex::app {
-
-namespace {
-
-// The watch reports through the engine's event sink; the application handle
-// delivers the events.
-class AppHandleEventSink final : public EventSink {
-public:
-    explicit AppHandleEventSink(std::shared_ptr<AppHandle> app) : app_(std::move(app)) {}
-    bool emit(std::string_view event, std::string payload_json) override {
-        return app_->emit(event, std::move(payload_json));
-    }
-
-private:
-    std::shared_ptr<AppHandle> app_;
-};
-
-}  // namespace
 
 void register_watch_commands(CommandRegistry& registry) {
     registry.add("start_watch_folder",
@@ -34,7 +16,7 @@ void register_watch_commands(CommandRegistry& registry) {
                      [](CommandContext& ctx, records::WatchConfig config) {
                          return answer_with(
                              watch::start_watch_folder(ctx.states.watch,
-                                                       std::make_shared<AppHandleEventSink>(ctx.app_owner), config),
+                                                       ctx.app_owner, config),
                              watch::serialize_watch_status);
                      },
                      arg("config", &records::watch_config_from_json_value)));

@@ -25,7 +25,7 @@ class Binding : public ::testing::Test {
 protected:
     test::CapturingApp app;
     ManagedStates states{std::nullopt};
-    CommandContext context{states, app};
+    CommandContext context{states, app, nullptr};
     std::atomic<int> body_runs{0};
 
     CommandHandler add_handler() {

@@ -209,7 +209,7 @@ TEST(QuorvexInvoke, BatchPrintsItsEventsBeforeItsAnswer) {
 }
 
 TEST(QuorvexInvoke, WatchConvertsADroppedFileAndReportsIt) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     std::filesystem::create_directories(dir / "in");
     const std::string picture = write_png(dir, "pic.png", 20, 3);
     const json config = {{"watchDir", (dir / "in").string()},

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "support/scratch_dir_test.hpp"
+#include "support/scratch_dir.hpp"
 #include "watch/commands/watch_commands.hpp"
 #include "watch/watch_test_support.hpp"
 
@@ -17,12 +17,12 @@ namespace quorvex::watch {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CapturingSink;
-using testing::write_png;
+using test::WatchEventSink;
+using test::write_png;
 
 class WatchCommandsTest : public test::ScratchDirTest {
 protected:
-    WatchCommandsTest() : ScratchDirTest("quorvex-watch-commands-") {}
+    WatchCommandsTest() = default;
 
     void SetUp() override {
         ScratchDirTest::SetUp();
@@ -46,7 +46,7 @@ protected:
     }
 
     WatchState state_;
-    std::shared_ptr<CapturingSink> sink_ = std::make_shared<CapturingSink>();
+    std::shared_ptr<WatchEventSink> sink_ = std::make_shared<WatchEventSink>();
 };
 
 TEST_F(WatchCommandsTest, WithoutAWatchStatusIsNullAndStopIsFalse) {
@@ -64,7 +64,7 @@ TEST_F(WatchCommandsTest, StartCreatesTheOutputFolderAndReportsTheConfiguration)
     ASSERT_TRUE(status.has_value()) << status.error().outermost();
     EXPECT_TRUE(fs::is_directory(output));
     EXPECT_EQ(*status, (WatchStatus{(dir_ / "a").string(), output.string(), true, 0, 0}));
-    EXPECT_EQ(get_watch_status(state_), status);
+    EXPECT_EQ(get_watch_status(state_).value(), *status);
 }
 
 TEST_F(WatchCommandsTest, FailedStartsKeepTheRunningWatch) {
@@ -109,7 +109,7 @@ TEST_F(WatchCommandsTest, RefusesOutputFoldersInsideTheWatchedTree) {
     ASSERT_TRUE(start(dir_ / "a", dir_ / "a" / "sub").has_value());
     write_png(dir_ / "a" / "pic.png");
     ASSERT_TRUE(sink_->wait_for_count(1));
-    std::this_thread::sleep_for(testing::SETTLE_TIME);
+    std::this_thread::sleep_for(test::kSettleTime);
     EXPECT_EQ(sink_->events().size(), 1u);
     EXPECT_TRUE(fs::exists(dir_ / "a" / "sub" / "pic.png"));
 }
@@ -127,7 +127,7 @@ TEST_F(WatchCommandsTest, StartReplacesTheRunningWatch) {
     write_png(dir_ / "a" / "ignored.png");
     write_png(dir_ / "b" / "second.png");
     ASSERT_TRUE(sink_->wait_for_count(2));
-    std::this_thread::sleep_for(testing::SETTLE_TIME);
+    std::this_thread::sleep_for(test::kSettleTime);
     ASSERT_EQ(sink_->events().size(), 2u);
     EXPECT_EQ(sink_->events()[1]["inputPath"], (dir_ / "b" / "second.png").string());
     EXPECT_FALSE(fs::exists(dir_ / "out-a" / "ignored.png"));
@@ -138,7 +138,7 @@ TEST_F(WatchCommandsTest, AfterAStopNewFilesAreNotConverted) {
     ASSERT_TRUE(start(dir_ / "a", dir_ / "out").has_value());
     ASSERT_TRUE(stop_watch_folder(state_));
     write_png(dir_ / "a" / "late.png");
-    std::this_thread::sleep_for(testing::SETTLE_TIME);
+    std::this_thread::sleep_for(test::kSettleTime);
     EXPECT_TRUE(sink_->events().empty());
     EXPECT_FALSE(fs::exists(dir_ / "out" / "late.png"));
 }

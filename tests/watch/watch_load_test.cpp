@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/file_watcher/inotify_tree.hpp"
-#include "support/scratch_dir_test.hpp"
+#include "support/scratch_dir.hpp"
 #include "watch/commands/watch_commands.hpp"
 #include "watch/watch_test_support.hpp"
 #include "watch/worker/watch_worker.hpp"
@@ -26,13 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::CapturingSink;
+using test::WatchEventSink;
 
 constexpr int FILE_COUNT = 500;
 
 class WatchLoadTest : public test::ScratchDirTest {
 protected:
-    WatchLoadTest() : ScratchDirTest("quorvex-watch-load-") {}
+    WatchLoadTest() = default;
 
     void SetUp() override {
         ScratchDirTest::SetUp();
@@ -42,16 +42,16 @@ protected:
         fs::create_directories(out_);
         for (int i = 0; i < FILE_COUNT; ++i) {
             files_.push_back(watched_ / ("img" + std::to_string(i) + ".png"));
-            contents_.push_back(testing::png_bytes(static_cast<std::uint32_t>(i) + 1, 8));
+            contents_.push_back(test::png_bytes(static_cast<std::uint32_t>(i) + 1, 8));
         }
     }
     // Every file converted once: one success each, nothing else, every output there.
     void expect_each_converted_once(const std::function<WatchStatus()>& status) {
         // Every output is there (a busy machine converts slowly), and nothing more follows.
-        ASSERT_TRUE(testing::wait_until([&] {
+        ASSERT_TRUE(test::wait_until([&] {
             return std::all_of(files_.begin(), files_.end(), [&](const fs::path& f) { return fs::exists(out_ / f.filename()); });
         }));
-        std::this_thread::sleep_for(testing::SETTLE_TIME);
+        std::this_thread::sleep_for(test::kSettleTime);
         const auto events = sink_->events();
         EXPECT_EQ(events.size(), static_cast<std::size_t>(FILE_COUNT));
         std::set<std::string> inputs;
@@ -69,7 +69,7 @@ protected:
     fs::path out_;
     std::vector<fs::path> files_;
     std::vector<std::vector<std::uint8_t>> contents_;
-    std::shared_ptr<CapturingSink> sink_ = std::make_shared<CapturingSink>();
+    std::shared_ptr<WatchEventSink> sink_ = std::make_shared<WatchEventSink>();
 };
 
 TEST_F(WatchLoadTest, FiveHundredFilesCopiedAtOnce) {
@@ -120,7 +120,9 @@ TEST_F(WatchLoadTest, FiveHundredFilesThroughAnOverflowingQueue) {
             const auto& bytes = contents_[i];
             const std::size_t size = (bytes.size() + pieces - 1) / pieces;
             const std::size_t at = piece * size;
-            if (at < bytes.size()) ASSERT_GT(::write(fds[i], bytes.data() + at, std::min(size, bytes.size() - at)), 0);
+            if (at < bytes.size()) {
+                ASSERT_GT(::write(fds[i], bytes.data() + at, std::min(size, bytes.size() - at)), 0);
+            }
             // Closing adds a close-after-write record per file and piece.
             ::close(fds[i]);
             fds[i] = ::open(files_[i].c_str(), O_WRONLY | O_APPEND);

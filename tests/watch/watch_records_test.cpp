@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "support/scratch_dir_test.hpp"
+#include "support/scratch_dir.hpp"
 #include "watch/commands/output_inside_watch.hpp"
 #include "watch/commands/quoted_path.hpp"
 #include "watch/state/channel.hpp"
@@ -55,7 +55,7 @@ TEST(QuotedPath, EscapesLikeTheMessagesShowThem) {
 
 class OutputInsideWatchTest : public test::ScratchDirTest {
 protected:
-    OutputInsideWatchTest() : ScratchDirTest("quorvex-output-inside-") {}
+    OutputInsideWatchTest() = default;
 };
 
 TEST_F(OutputInsideWatchTest, ComparesResolvedFolders) {

@@ -14,18 +14,18 @@
 #include <nlohmann/json.hpp>
 
 #include "common/event_sink.hpp"
-#include "converter/commands/test_images.hpp"
+#include "support/test_images.hpp"
 #include "support/file_bytes.hpp"
 
-namespace quorvex::watch::testing {
+namespace quorvex::test {
 
 using namespace std::chrono_literals;
 
-inline constexpr auto WAIT_LIMIT = std::chrono::seconds(120);
+inline constexpr auto kWaitLimit = std::chrono::seconds(120);
 // Long enough for a few worker passes: what has not arrived by then never will.
-inline constexpr auto SETTLE_TIME = std::chrono::milliseconds(1500);
+inline constexpr auto kSettleTime = std::chrono::milliseconds(1500);
 
-class CapturingSink final : public EventSink {
+class WatchEventSink final : public EventSink {
 public:
     bool emit(std::string_view event, std::string payload_json) override {
         std::function<void()> hook;
@@ -50,7 +50,7 @@ public:
     // Waits until at least `count` events have arrived.
     bool wait_for_count(std::size_t count) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, WAIT_LIMIT, [&] { return events_.size() >= count; });
+        return changed_.wait_for(lock, kWaitLimit, [&] { return events_.size() >= count; });
     }
 
     std::function<void()> on_emit;  // set before the watch starts; runs on the worker
@@ -63,11 +63,11 @@ private:
 };
 
 inline std::vector<std::uint8_t> png_bytes(std::uint32_t seed, std::uint32_t side = 16) {
-    quorvex::testing::PngSpec spec;
+    PngSpec spec;
     spec.width = side;
     spec.height = side;
     spec.seed = seed;
-    return quorvex::testing::make_png(spec);
+    return make_png(spec);
 }
 
 inline void write_png(const std::filesystem::path& path, std::uint32_t seed = 1, std::uint32_t side = 16) {
@@ -75,7 +75,7 @@ inline void write_png(const std::filesystem::path& path, std::uint32_t seed = 1,
 }
 
 inline bool wait_until(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    const auto limit = std::chrono::steady_clock::now() + kWaitLimit;
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(20ms);
@@ -83,4 +83,4 @@ inline bool wait_until(const std::function<bool()>& done) {
     return true;
 }
 
-}  // namespace quorvex::watch::testing
+}  // namespace quorvex::test

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "converter/formats/pipeline.hpp"
-#include "support/scratch_dir_test.hpp"
+#include "support/scratch_dir.hpp"
 #include "watch/commands/watch_commands.hpp"
 #include "watch/watch_test_support.hpp"
 #include "watch/worker/watch_worker.hpp"
@@ -27,12 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using nlohmann::json;
-using testing::CapturingSink;
-using testing::write_png;
+using test::WatchEventSink;
+using test::write_png;
 
 class WatchWorkerTest : public test::ScratchDirTest {
 protected:
-    WatchWorkerTest() : ScratchDirTest("quorvex-watch-worker-") {}
+    WatchWorkerTest() = default;
 
     void SetUp() override {
         ScratchDirTest::SetUp();
@@ -55,7 +55,7 @@ protected:
     // The events once `count` have arrived and nothing more followed.
     std::vector<json> settled_events(std::size_t count) {
         EXPECT_TRUE(sink_->wait_for_count(count));
-        std::this_thread::sleep_for(testing::SETTLE_TIME);
+        std::this_thread::sleep_for(test::kSettleTime);
         return sink_->events();
     }
     WatchStatus status() { return *get_watch_status(state_); }
@@ -63,12 +63,12 @@ protected:
     fs::path watched_;
     fs::path out_;
     WatchState state_;
-    std::shared_ptr<CapturingSink> sink_ = std::make_shared<CapturingSink>();
+    std::shared_ptr<WatchEventSink> sink_ = std::make_shared<WatchEventSink>();
 };
 
 TEST_F(WatchWorkerTest, FileWrittenInManyPiecesIsConvertedOnce) {
     start();
-    const auto bytes = testing::png_bytes(7, 64);
+    const auto bytes = test::png_bytes(7, 64);
     const int fd = ::open((watched_ / "slow.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     for (std::size_t at = 0; at < bytes.size(); at += 512) {

@@ -15,7 +15,7 @@
 
 #include "platform/file_watcher/file_watcher.hpp"
 #include "platform/file_watcher/inotify_tree.hpp"
-#include "support/scratch_dir_test.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quorvex::platform {
 namespace {
@@ -77,7 +77,7 @@ void write_text(const fs::path& path, const std::string& text) { std::ofstream(p
 
 class FileWatcherTest : public test::ScratchDirTest {
 protected:
-    FileWatcherTest() : ScratchDirTest("quorvex-file-watcher-") {}
+    FileWatcherTest() = default;
 
     void SetUp() override {
         ScratchDirTest::SetUp();
