@@ -8,8 +8,12 @@ export interface FakeConfig {
   commands?: Record<string, unknown>;
   /** Commands whose answers wait until the test releases them. */
   hold?: string[];
-  /** Commands that reject with this text. */
+  /** Commands, or shell services by kind ("dialog.save"), that reject with this text. */
   reject?: Record<string, string>;
+  /** Answers of the shell services by kind ("dialog.open", "dialog.save"); null when absent. */
+  services?: Record<string, unknown>;
+  /** The web view's user-agent text as the page reads it (the browser's own when absent). */
+  userAgent?: string | null;
   /** Local-storage records put in place before the first load (not on reloads). */
   storage?: Record<string, string>;
 }
@@ -71,6 +75,17 @@ export function installFake(): void {
     for (const entry of held[cmd] ?? []) entry.resolve(structuredClone(config.commands[cmd] ?? null));
     held[cmd] = [];
   };
+  // Changes one answer from now on: a command by name or a shell service by kind.
+  w.__answer = (key: string, outcome: { value?: unknown; error?: string }) => {
+    delete config.reject[key];
+    if (outcome.error !== undefined) config.reject[key] = outcome.error;
+    else if (key.includes(".")) config.services[key] = outcome.value ?? null;
+    else config.commands[key] = outcome.value ?? null;
+  };
+  if (config.userAgent) {
+    const agent = config.userAgent;
+    Object.defineProperty(navigator, "userAgent", { get: () => agent });
+  }
   for (const type of ["quorvx:open-file", "quorvx:convert", "quorvx:load-file"]) {
     window.addEventListener(type, (event) => pageEvents.push({ type, detail: (event as CustomEvent).detail ?? null }));
   }
@@ -82,7 +97,10 @@ export function installFake(): void {
   w.__QUORVEX_FAKE_BRIDGE__ = {
     request(message: { kind: string; cmd?: string }) {
       calls.push(JSON.parse(JSON.stringify(message)));
-      if (message.kind !== "invoke") return Promise.resolve(null);
+      if (message.kind !== "invoke") {
+        if (message.kind in config.reject) return Promise.reject(config.reject[message.kind]);
+        return Promise.resolve(structuredClone(config.services[message.kind] ?? null));
+      }
       const cmd = message.cmd as string;
       if (cmd in config.reject) return Promise.reject(config.reject[cmd]);
       if (config.hold.includes(cmd)) {

@@ -58,6 +58,8 @@ export async function startSession(dist: string): Promise<Session> {
         commands: { ...DEFAULT_COMMANDS, ...options.commands },
         hold: options.hold ?? [],
         reject: options.reject ?? {},
+        services: options.services ?? {},
+        userAgent: options.userAgent ?? null,
         storage: options.storage ?? {},
       };
       server.fakeConfig = config;
@@ -99,4 +101,12 @@ export function emit(page: Page, name: string, payload: unknown): Promise<void> 
 
 export function release(page: Page, cmd: string): Promise<void> {
   return page.evaluate((c) => (window as unknown as { __release: (c: string) => void }).__release(c), cmd);
+}
+
+/** From now on, answers a command (or a shell service by kind) with a value, or fails it with an error text. */
+export function answer(page: Page, key: string, outcome: { value?: unknown; error?: string }): Promise<void> {
+  return page.evaluate(
+    ([k, o]) => (window as unknown as { __answer: (k: string, o: unknown) => void }).__answer(k, o),
+    [key, outcome] as const,
+  );
 }
