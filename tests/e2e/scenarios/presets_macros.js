@@ -43,8 +43,8 @@ clickElement(buttonIn(web, "Run"));
 const saved = await waitForText("Saved to " + HOME + "/storm_web.avif", 180000);
 const asked = (await dialogs.asked())[0];
 check("source dialog", asked && asked.title === 'Select source for "Web 1920"' && !asked.directory && !asked.multiple &&
-      JSON.stringify(asked.filters) === JSON.stringify([{ name: "Images",
-        extensions: ["png", "jpg", "jpeg", "webp", "tiff", "bmp", "gif", "avif", "heic", "heif"] }]), asked);
+      asked.filters.length === 1 && asked.filters[0].name === "Images" &&
+      asked.filters[0].extensions.join() === "png,jpg,jpeg,webp,tiff,bmp,gif,avif,heic,heif", asked);
 const output = await imageInfo(HOME + "/storm_web.avif");
 const source = await imageInfo(photo);
 check("written AVIF within 1920", output.format.toLowerCase() === "avif" && Math.max(output.width, output.height) <= 1920 &&

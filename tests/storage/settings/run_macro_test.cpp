@@ -167,7 +167,8 @@ TEST_F(RunMacroConversionTest, OutputThatWouldReplaceTheInputIsRefused) {
 // refused at run time before anything is read or written.
 TEST_F(RunMacroConversionTest, SuffixThatLeavesTheFolderIsRefused) {
     const std::string message = "Filename suffix must not contain \"/\", \"\\\" or a NUL character";
-    for (const std::string suffix : {"/../escaped", "\\..\\escaped", std::string("_a\0b", 4), "sub/x"}) {
+    const std::string suffixes[] = {"/../escaped", "\\..\\escaped", std::string("_a\0b", 4), "sub/x"};
+    for (const std::string& suffix : suffixes) {
         auto saved = save_macro(custom_macro("Escape", records::OutputFormat::Png, suffix));
         ASSERT_FALSE(saved.has_value()) << suffix;
         EXPECT_EQ(saved.error().outermost(), message) << suffix;
