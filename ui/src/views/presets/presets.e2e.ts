@@ -41,21 +41,54 @@ describe("presets view", () => {
     expect(await png.getByText("No quality loss (larger files)").isVisible()).toBe(true);
   });
 
-  it("Apply sets all the options, marks every card of that name and shows the convert view 500 ms later", async () => {
+  it("Apply sets all the options and shows the convert view 500 ms later", async () => {
     const page = await openPresets({}, [...BUILTIN_PRESETS, custom("Social Media")]);
-    await page.getByRole("article", { name: "Social Media" }).first().getByRole("button", { name: "Apply" }).click();
-    const applied = await harness(page, (h) => h.conversion.getState().options);
-    expect(applied).toEqual(BUILTIN_PRESETS[6].options);
-    expect(await page.getByText("Applied!").count()).toBe(2);
-    expect(await page.locator(".preset-card.is-applied").count()).toBe(2);
-    expect(await harness(page, (h) => h.ui.getState().currentView)).toBe("presets");
-    await page.getByRole("button", { name: "CONVERT" }).and(page.locator("[aria-current=page]")).waitFor({ timeout: 2000 });
+    await page.getByRole("article", { name: "Social Media" }).first().waitFor();
+    // Times the switch inside the page, from the click to the convert view.
+    const delay = await page.evaluate(
+      () =>
+        new Promise<number>((resolve) => {
+          type Ui = { subscribe: (listener: (state: { currentView: string }) => void) => () => void };
+          const ui = (window as unknown as { __harness: { ui: Ui } }).__harness.ui;
+          const start = performance.now();
+          const stop = ui.subscribe((state) => {
+            if (state.currentView !== "convert") return;
+            stop();
+            resolve(performance.now() - start);
+          });
+          (document.querySelector('[aria-label="Social Media"] .preset-apply') as HTMLButtonElement).click();
+        }),
+    );
+    expect(delay).toBeGreaterThanOrEqual(495);
+    expect(await harness(page, (h) => h.conversion.getState().options)).toEqual(BUILTIN_PRESETS[6].options);
+    await page.getByRole("button", { name: "CONVERT" }).and(page.locator("[aria-current=page]")).waitFor();
+    // Back on the presets the applied name is forgotten: a visit starts afresh.
+    await page.getByRole("button", { name: "PRESETS" }).click();
+    await page.getByRole("article", { name: "Social Media" }).first().waitFor();
+    expect(await page.getByText("Applied!").count()).toBe(0);
+  });
+
+  it("every card of the applied name is marked", async () => {
+    const page = await openPresets({}, [...BUILTIN_PRESETS, custom("Social Media")]);
+    await page.getByRole("article", { name: "Social Media" }).last().waitFor();
+    // Counted in the page before the half-second switch can take the view away.
+    const marked = await page.evaluate(async () => {
+      [...document.querySelectorAll<HTMLButtonElement>('[aria-label="Social Media"] .preset-apply')].at(-1)!.click();
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      return [document.querySelectorAll(".preset-card.is-applied").length, document.querySelectorAll(".preset-applied").length];
+    });
+    expect(marked).toEqual([2, 2]);
   });
 
   it("the switch to the convert view happens even when the user left the presets meanwhile", async () => {
     const page = await openPresets();
-    await page.getByRole("article", { name: "High Quality" }).getByRole("button", { name: "Apply" }).click();
-    await page.getByRole("button", { name: "HISTORY" }).click();
+    await page.getByRole("article", { name: "High Quality" }).waitFor();
+    // Apply and leave in one go, well inside the half second.
+    await harness(page, (h) => {
+      (document.querySelector('[aria-label="High Quality"] .preset-apply') as HTMLButtonElement).click();
+      h.ui.getState().setCurrentView("history");
+    });
+    expect(await page.getByRole("button", { name: "HISTORY" }).getAttribute("aria-current")).toBe("page");
     await expect.poll(() => harness(page, (h) => h.ui.getState().currentView)).toBe("convert");
   });
 
