@@ -22,12 +22,12 @@ export function MacrosView() {
   const [errorText, setErrorText] = useState<string | null>(null);
   // An unfinished run still completes natively after the view is left; its answer is dropped.
   const shown = useRef(true);
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    shown.current = true;
+    return () => {
       shown.current = false;
-    },
-    [],
-  );
+    };
+  }, []);
 
   const loadMacros = useCallback(async () => {
     setLoading(true);

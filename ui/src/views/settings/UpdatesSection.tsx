@@ -41,12 +41,12 @@ export function UpdatesSection() {
   const [checking, setChecking] = useState(false);
   // A check still running when the tab goes has its answer dropped.
   const shown = useRef(true);
-  useEffect(
-    () => () => {
+  useEffect(() => {
+    shown.current = true;
+    return () => {
       shown.current = false;
-    },
-    [],
-  );
+    };
+  }, []);
 
   const checkNow = async () => {
     setChecking(true);
