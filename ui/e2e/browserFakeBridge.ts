@@ -10,6 +10,9 @@ export interface FakeConfig {
   hold?: string[];
   /** Commands, or shell services by kind ("dialog.save"), that reject with this text. */
   reject?: Record<string, string>;
+  /** Answers chosen by the call's `path` (or `inputPath`) argument, by command name; a path missing
+   *  there (and from `commands`) fails as a missing file. */
+  byPath?: Record<string, Record<string, unknown>>;
   /** Answers of the shell services by kind ("dialog.open", "dialog.save"); null when absent. */
   services?: Record<string, unknown>;
   /** The web view's user-agent text as the page reads it (the browser's own when absent). */
@@ -58,7 +61,7 @@ export const DEFAULT_COMMANDS: Record<string, unknown> = {
  * configuration comes from the test server so one browser page serves many tests.
  */
 export function installFake(): void {
-  type Held = { resolve: (value: unknown) => void };
+  type Held = { resolve: (value: unknown) => void; reject: (error: unknown) => void; answer: unknown };
   const request = new XMLHttpRequest();
   request.open("GET", "/__fake-config", false);
   request.send();
@@ -72,7 +75,7 @@ export function installFake(): void {
   w.__calls = calls;
   w.__pageEvents = pageEvents;
   w.__release = (cmd: string) => {
-    for (const entry of held[cmd] ?? []) entry.resolve(structuredClone(config.commands[cmd] ?? null));
+    for (const entry of held[cmd] ?? []) entry.resolve(structuredClone(entry.answer ?? null));
     held[cmd] = [];
   };
   // Changes one answer from now on: a command by name or a shell service by kind.
@@ -86,6 +89,13 @@ export function installFake(): void {
     const agent = config.userAgent;
     Object.defineProperty(navigator, "userAgent", { get: () => agent });
   }
+  // The oldest held call of the command: answered with the given value or failed with the given text.
+  w.__releaseNext = (cmd: string, outcome: { value?: unknown; error?: string }) => {
+    const entry = (held[cmd] ?? []).shift();
+    if (!entry) throw new Error(`no held call of ${cmd}`);
+    if (outcome.error !== undefined) entry.reject(outcome.error);
+    else entry.resolve(structuredClone(outcome.value ?? null));
+  };
   for (const type of ["quorvx:open-file", "quorvx:convert", "quorvx:load-file"]) {
     window.addEventListener(type, (event) => pageEvents.push({ type, detail: (event as CustomEvent).detail ?? null }));
   }
@@ -102,12 +112,17 @@ export function installFake(): void {
         return Promise.resolve(structuredClone(config.services[message.kind] ?? null));
       }
       const cmd = message.cmd as string;
+      const args = ((message as { args?: Record<string, unknown> }).args ?? {}) as Record<string, unknown>;
+      const key = String(args.path ?? args.inputPath ?? "");
+      const byPath = config.byPath[cmd];
       if (cmd in config.reject) return Promise.reject(config.reject[cmd]);
+      if (byPath && !(key in byPath) && !(cmd in config.commands)) return Promise.reject(`File does not exist: ${key}`);
+      const answer = byPath && key in byPath ? byPath[key] : config.commands[cmd];
       if (config.hold.includes(cmd)) {
-        return new Promise((resolve) => (held[cmd] ??= []).push({ resolve }));
+        return new Promise((resolve, reject) => (held[cmd] ??= []).push({ resolve, reject, answer }));
       }
-      if (!(cmd in config.commands)) return Promise.reject(`Command ${cmd} not found`);
-      return Promise.resolve(structuredClone(config.commands[cmd]));
+      if (!byPath && !(cmd in config.commands)) return Promise.reject(`Command ${cmd} not found`);
+      return Promise.resolve(structuredClone(answer));
     },
   };
 }

@@ -58,6 +58,7 @@ export async function startSession(dist: string): Promise<Session> {
         commands: { ...DEFAULT_COMMANDS, ...options.commands },
         hold: options.hold ?? [],
         reject: options.reject ?? {},
+        byPath: options.byPath ?? {},
         services: options.services ?? {},
         userAgent: options.userAgent ?? null,
         storage: options.storage ?? {},
@@ -108,5 +109,13 @@ export function answer(page: Page, key: string, outcome: { value?: unknown; erro
   return page.evaluate(
     ([k, o]) => (window as unknown as { __answer: (k: string, o: unknown) => void }).__answer(k, o),
     [key, outcome] as const,
+  );
+}
+
+/** Answers the oldest held call of a command with a value, or fails it with an error text. */
+export function releaseNext(page: Page, cmd: string, outcome: { value?: unknown; error?: string }): Promise<void> {
+  return page.evaluate(
+    ([c, o]) => (window as unknown as { __releaseNext: (c: string, o: unknown) => void }).__releaseNext(c, o),
+    [cmd, outcome] as const,
   );
 }
