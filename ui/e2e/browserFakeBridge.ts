@@ -15,6 +15,8 @@ export interface FakeConfig {
   byPath?: Record<string, Record<string, unknown>>;
   /** Answers of the shell services by kind ("dialog.open", "dialog.save"); null when absent. */
   services?: Record<string, unknown>;
+  /** The web view's user-agent text as the page reads it (the browser's own when absent). */
+  userAgent?: string | null;
   /** Local-storage records put in place before the first load (not on reloads). */
   storage?: Record<string, string>;
 }
@@ -76,6 +78,17 @@ export function installFake(): void {
     for (const entry of held[cmd] ?? []) entry.resolve(structuredClone(entry.answer ?? null));
     held[cmd] = [];
   };
+  // Changes one answer from now on: a command by name or a shell service by kind.
+  w.__answer = (key: string, outcome: { value?: unknown; error?: string }) => {
+    delete config.reject[key];
+    if (outcome.error !== undefined) config.reject[key] = outcome.error;
+    else if (key.includes(".")) config.services[key] = outcome.value ?? null;
+    else config.commands[key] = outcome.value ?? null;
+  };
+  if (config.userAgent) {
+    const agent = config.userAgent;
+    Object.defineProperty(navigator, "userAgent", { get: () => agent });
+  }
   // The oldest held call of the command: answered with the given value or failed with the given text.
   w.__releaseNext = (cmd: string, outcome: { value?: unknown; error?: string }) => {
     const entry = (held[cmd] ?? []).shift();

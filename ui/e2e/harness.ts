@@ -60,6 +60,7 @@ export async function startSession(dist: string): Promise<Session> {
         reject: options.reject ?? {},
         byPath: options.byPath ?? {},
         services: options.services ?? {},
+        userAgent: options.userAgent ?? null,
         storage: options.storage ?? {},
       };
       server.fakeConfig = config;
@@ -101,6 +102,14 @@ export function emit(page: Page, name: string, payload: unknown): Promise<void> 
 
 export function release(page: Page, cmd: string): Promise<void> {
   return page.evaluate((c) => (window as unknown as { __release: (c: string) => void }).__release(c), cmd);
+}
+
+/** From now on, answers a command (or a shell service by kind) with a value, or fails it with an error text. */
+export function answer(page: Page, key: string, outcome: { value?: unknown; error?: string }): Promise<void> {
+  return page.evaluate(
+    ([k, o]) => (window as unknown as { __answer: (k: string, o: unknown) => void }).__answer(k, o),
+    [key, outcome] as const,
+  );
 }
 
 /** Answers the oldest held call of a command with a value, or fails it with an error text. */

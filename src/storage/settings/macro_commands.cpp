@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "storage/settings/builtin_entries.hpp"
+#include "storage/settings/macro_output_path.hpp"
 #include "storage/settings/settings_change.hpp"
 #include "storage/settings/settings_commands.hpp"
 
@@ -20,7 +21,10 @@ Result<std::vector<records::Macro>> get_macros() {
 }
 
 // A saved macro is always a custom one, whatever the page claims.
+// A suffix that would lead the output out of its folder is refused before the
+// settings are touched.
 Status save_macro(const records::Macro& macro) {
+    if (auto suffix = check_filename_suffix(macro.filenameSuffix); !suffix) return suffix;
     return change_settings([&macro](records::AppSettings& settings) {
         remove_macros_named(settings.customMacros, macro.name);
         settings.customMacros.push_back(macro);

@@ -1,6 +1,15 @@
 #include "storage/settings/macro_output_path.hpp"
 
+#include <string_view>
+
 namespace quorvex::settings {
+
+Status check_filename_suffix(const std::string& suffix) {
+    if (suffix.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+        return fail("Filename suffix must not contain \"/\", \"\\\" or a NUL character");
+    }
+    return {};
+}
 
 Result<std::filesystem::path> macro_output_path(const records::Macro& macro, const std::string& input_path) {
     const std::filesystem::path input(input_path);
@@ -8,6 +17,10 @@ Result<std::filesystem::path> macro_output_path(const records::Macro& macro, con
     // A root, a trailing separator, "." or ".." names no file.
     if (file_name.empty() || file_name == "." || file_name == "..") {
         return fail("Input path has no filename: " + input_path);
+    }
+
+    if (auto suffix = check_filename_suffix(macro.filenameSuffix); !suffix) {
+        return std::unexpected(std::move(suffix.error()));
     }
 
     std::filesystem::path folder = macro.outputDir ? std::filesystem::path(*macro.outputDir) : input.parent_path();

@@ -62,7 +62,7 @@ function roleOf(element) {
   if (tag === "textarea") return "textbox";
   if (tag === "select") return "combobox";
   if (/^h[1-6]$/.test(tag)) return "heading";
-  return { img: "img", li: "listitem", ul: "list", ol: "list", dialog: "dialog", option: "option", nav: "navigation",
+  return { img: "img", li: "listitem", ul: "list", ol: "list", dialog: "dialog", option: "option", nav: "navigation", article: "article",
            table: "table", tr: "row", progress: "progressbar" }[tag] || null;
 }
 function labelOf(element) {

@@ -163,5 +163,28 @@ TEST_F(RunMacroConversionTest, OutputThatWouldReplaceTheInputIsRefused) {
     EXPECT_EQ(read_file(input_), input_bytes_);
 }
 
+// A suffix is glued to the file name: a separator or a NUL in it would write
+// somewhere else. Saving refuses it, and a stored one (written by hand) is
+// refused at run time before anything is read or written.
+TEST_F(RunMacroConversionTest, SuffixThatLeavesTheFolderIsRefused) {
+    const std::string message = "Filename suffix must not contain \"/\", \"\\\" or a NUL character";
+    const std::string suffixes[] = {"/../escaped", "\\..\\escaped", std::string("_a\0b", 4), "sub/x"};
+    for (const std::string& suffix : suffixes) {
+        auto saved = save_macro(custom_macro("Escape", records::OutputFormat::Png, suffix));
+        ASSERT_FALSE(saved.has_value()) << suffix;
+        EXPECT_EQ(saved.error().outermost(), message) << suffix;
+        EXPECT_FALSE(fs::exists(settings_path())) << "a refused save writes nothing";
+    }
+
+    records::AppSettings stored;
+    stored.customMacros.push_back(custom_macro("Escape", records::OutputFormat::Png, "/../escaped"));
+    write_settings_file(records::serialize_settings_pretty(stored));
+    auto result = run_macro("Escape", input_.string());
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().outermost(), message);
+    EXPECT_FALSE(fs::exists(root() / "escaped.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(pictures_), fs::directory_iterator()), 1) << "only the input";
+}
+
 }  // namespace
 }  // namespace quorvex::settings

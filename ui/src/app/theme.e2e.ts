@@ -24,6 +24,18 @@ describe("pre-render theme", () => {
     expect(await rootBackground()).toBe(ground);
   });
 
+  // The first paint already has the chosen theme: no flash of the other one at start.
+  it.each([
+    ["a dark record", { "quorvex-ui": uiRecord("dark") }, "light", "dark"],
+    ["a light record", { "quorvex-ui": uiRecord("light") }, "dark", "light"],
+    ["a version 1 record", { "quorvex-ui": uiRecord("dark", 1) }, "light", "light"],
+    ["an unknown theme in the record, the plain key", { "quorvex-ui": uiRecord("sepia"), theme: "dark" }, "light", "dark"],
+    ["a record that is not JSON, the plain key", { "quorvex-ui": "{{{", theme: "dark" }, "light", "dark"],
+  ] as const)("with %s stored the root carries the stored theme before the script runs", async (_, storage, scheme, cls) => {
+    await session.open({ colorScheme: scheme, blockScript: true, storage });
+    expect(await rootClass()).toBe(cls);
+  });
+
   it("the page document gets a fresh style nonce on every load", async () => {
     const documentNonce = () => session.page.evaluate(() => document.querySelector("style")?.nonce);
     await session.open();

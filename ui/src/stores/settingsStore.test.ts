@@ -94,7 +94,7 @@ describe("settings store", () => {
   it("reset sends the default record without customMacros and keeps it as the page's copy", async () => {
     const { fake } = nativeSettings();
     await useSettingsStore.getState().load();
-    await useSettingsStore.getState().reset();
+    expect(await useSettingsStore.getState().reset()).toEqual({ saved: true });
     const sent = fake.invoked("save_settings")[0].settings as Record<string, unknown>;
     expect("customMacros" in sent).toBe(false);
     expect(sent).toEqual({
@@ -133,5 +133,15 @@ describe("settings store", () => {
     expect(error).toHaveBeenCalledWith(text, "disk on fire");
     if (action === "load") expect(useSettingsStore.getState().settings).toBeNull();
     if (action === "update") expect(useSettingsStore.getState().settings?.showNotifications).toBe(false);
+  });
+
+  it("a failed reset tells its caller the error, so the window does not claim success", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    installFakeBridge({
+      save_settings: () => {
+        throw "Failed to write settings file";
+      },
+    });
+    expect(await useSettingsStore.getState().reset()).toEqual({ saved: false, error: "Failed to write settings file" });
   });
 });

@@ -3,11 +3,14 @@ import { settingsApi } from "../api/settingsApi";
 import type { AppSettings } from "../types/records";
 import { DEFAULT_OPTIONS } from "./defaults";
 
+/** Whether a reset reached the settings file; the settings window shows either outcome. */
+export type ResetOutcome = { saved: true } | { saved: false; error: unknown };
+
 export interface SettingsStore {
   settings: AppSettings | null;
   load: () => Promise<void>;
   update: (changes: Partial<AppSettings>) => Promise<void>;
-  reset: () => Promise<void>;
+  reset: () => Promise<ResetOutcome>;
 }
 
 /** No customMacros key: the native side stores its default (none) for it. */
@@ -79,15 +82,18 @@ export const useSettingsStore = create<SettingsStore>()((set, get) => ({
     });
   },
 
-  reset: () => {
+  reset: async () => {
     const record = resetRecord();
     set({ settings: record });
-    return queueWrite(async () => {
+    let outcome: ResetOutcome = { saved: true };
+    await queueWrite(async () => {
       try {
         await settingsApi.save(record);
       } catch (error) {
         console.error("Failed to reset settings:", error);
+        outcome = { saved: false, error };
       }
     });
+    return outcome;
   },
 }));
