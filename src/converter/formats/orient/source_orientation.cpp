@@ -201,8 +201,9 @@ Orientation read_source_orientation(const fs::path& path) {
     const std::size_t head_length = std::min<std::uint64_t>(head.size(), file.length());
     if (!file.read(0, std::span(head).first(head_length))) return Orientation::Upright;
     auto format = codecs::format_from_signature(std::span(head).first(head_length));
-    if (!format)
+    if (!format) {
         if (const InputExtension* known = find_input_extension(extension)) format = known->format;
+    }
     if (!format) return Orientation::Upright;
 
     switch (*format) {
