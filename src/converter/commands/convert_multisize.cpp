@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <oneapi/tbb/blocked_range.h>
@@ -22,6 +23,14 @@ namespace {
 
 Error output_dir_error(const std::error_code& code) {
     return Error("Failed to create output directory: " + code.message());
+}
+
+// The suffix becomes part of a file name inside the output folder: a separator
+// would lead the file elsewhere and a NUL would cut the name short.
+constexpr const char* kUnsafeSuffix = "Size suffix must not contain \"/\", \"\\\" or a NUL character";
+
+bool suffix_stays_in_folder(std::string_view suffix) {
+    return suffix.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 }  // namespace
@@ -78,7 +87,9 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
 
     const auto convert_one = [&](std::size_t index) {
         const records::SizeSpec& size = request.sizes[index];
-        if (clashes[index]) {
+        if (!suffix_stays_in_folder(size.suffix)) {
+            results.add_failure({size.name, kUnsafeSuffix});
+        } else if (clashes[index]) {
             // Same output file as an earlier size: both would write one file at once.
             results.add_failure({size.name, "Output path is already used by an earlier size of this run: " +
                                                 outputs[index].string()});

@@ -378,6 +378,36 @@ TEST_F(ConversionFlow, MultisizeWritesEachSize) {
     EXPECT_EQ(call(commands, "get_session_stats").json()[1], 4);
 }
 
+TEST_F(ConversionFlow, MultisizeRefusesASuffixThatLeavesTheFolder) {
+    const std::string input = png("pic.png", 40);
+    const fs::path out = dir / "sizes/inner";
+    const json sizes = json::array({
+        {{"name", "up"}, {"width", 20}, {"suffix", "/../../escaped"}},
+        {{"name", "back"}, {"width", 20}, {"suffix", "\\..\\escaped"}},
+        {{"name", "nul"}, {"width", 20}, {"suffix", std::string("-a\0b", 4)}},
+        {{"name", "ok"}, {"width", 20}, {"suffix", "-ok"}},
+    });
+    const auto answer = call(commands, "convert_multisize",
+                             json{{"request",
+                                   {{"inputPath", input}, {"outputDir", out.string()},
+                                    {"options", {{"format", "png"}}}, {"sizes", sizes}}}});
+    ASSERT_TRUE(answer.ok) << answer.body;
+    const json result = answer.json();
+    ASSERT_EQ(result["successful"].size(), 1u);
+    EXPECT_EQ(result["successful"][0]["outputPath"], (out / "pic-ok.png").string());
+    std::set<std::string> refused;
+    for (const auto& f : result["failed"]) {
+        refused.insert(f["path"].get<std::string>());
+        EXPECT_EQ(f["error"], "Size suffix must not contain \"/\", \"\\\" or a NUL character");
+    }
+    EXPECT_EQ(refused, (std::set<std::string>{"up", "back", "nul"}));
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        files.insert(fs::relative(entry.path(), dir.path()).string());
+    EXPECT_EQ(files, (std::set<std::string>{"pic.png", "sizes", "sizes/inner", "sizes/inner/pic-ok.png"}));
+    EXPECT_EQ(events.events_named("conversion-progress").size(), 4u);
+}
+
 TEST_F(ConversionFlow, MultisizeWholeRunFailuresSendANullCompleteEvent) {
     test::write_text(dir / "file", "x");
     const std::string input = png("pic.png");

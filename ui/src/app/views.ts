@@ -5,13 +5,13 @@ import { Bookmark, Code2, Eye, History, Image, Layers, Maximize2, Share2, Wand2,
 import type { ComponentType } from "react";
 import { BatchView } from "../views/batch/BatchView";
 import { ConvertView } from "../views/convert/ConvertView";
+import { SocialMediaView } from "../views/generators/SocialMediaView";
+import { WebAssetsView } from "../views/generators/WebAssetsView";
 import { HistoryView } from "../views/history/HistoryView";
 import { MacrosView } from "../views/macros/MacrosView";
 import { MultiSizeView } from "../views/multisize/MultiSizeView";
 import { PresetsView } from "../views/presets/PresetsView";
-import { SocialMediaView } from "../views/social/SocialMediaView";
 import { WatchView } from "../views/watch/WatchView";
-import { WebAssetsView } from "../views/webassets/WebAssetsView";
 
 const VIEW_TABLE = [
   { id: "convert", label: "CONVERT", icon: Image, component: ConvertView },

@@ -1,5 +1,0 @@
-import { ViewPlaceholder } from "../../components/ViewPlaceholder";
-
-export function WebAssetsView() {
-  return <ViewPlaceholder title="WEB ASSETS GENERATOR" />;
-}
