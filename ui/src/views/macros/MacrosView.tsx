@@ -9,7 +9,8 @@ import type { ConversionResult, Macro } from "../../types/records";
 import { MacroCard } from "./MacroCard";
 import { MacroEditor } from "./MacroEditor";
 import { MacroErrorBox, MacroResultBox } from "./MacroOutcome";
-import { NEW_MACRO_DEFAULTS, SOURCE_PICKER_EXTENSIONS } from "./macroRules";
+import { SOURCE_PICKER_EXTENSIONS } from "../../lib/pickers";
+import { NEW_MACRO_DEFAULTS } from "./macroRules";
 import "./macros.css";
 
 export function MacrosView() {

@@ -22,8 +22,6 @@ export const NEW_MACRO_DEFAULTS: Macro = {
   isBuiltin: false,
 };
 
-/** Offered by the run's file dialog (tif and ico are left out on purpose). */
-export const SOURCE_PICKER_EXTENSIONS = ["png", "jpg", "jpeg", "webp", "tiff", "bmp", "gif", "avif", "heic", "heif"];
 
 /** The three resize types the editor offers. */
 export type EditorResizeType = "none" | "width" | "fitWithin";
