@@ -122,7 +122,7 @@ TEST_F(WatchCommandsTest, StartReplacesTheRunningWatch) {
     auto replaced = start(dir_ / "b", dir_ / "out-b", true);
     ASSERT_TRUE(replaced.has_value());
     EXPECT_EQ(*replaced, (WatchStatus{(dir_ / "b").string(), (dir_ / "out-b").string(), true, 0, 0}));
-    EXPECT_EQ(get_watch_status(state_), replaced);
+    EXPECT_EQ(get_watch_status(state_), *replaced);
 
     write_png(dir_ / "a" / "ignored.png");
     write_png(dir_ / "b" / "second.png");
