@@ -8,8 +8,13 @@ export interface FakeConfig {
   commands?: Record<string, unknown>;
   /** Commands whose answers wait until the test releases them. */
   hold?: string[];
-  /** Commands that reject with this text. */
+  /** Commands, or shell services by kind ("dialog.save"), that reject with this text. */
   reject?: Record<string, string>;
+  /** Answers chosen by the call's `path` (or `inputPath`) argument, by command name; a path missing
+   *  there (and from `commands`) fails as a missing file. */
+  byPath?: Record<string, Record<string, unknown>>;
+  /** Answers of the shell services by kind ("dialog.open", "dialog.save"); null when absent. */
+  services?: Record<string, unknown>;
   /** Local-storage records put in place before the first load (not on reloads). */
   storage?: Record<string, string>;
 }
@@ -54,7 +59,7 @@ export const DEFAULT_COMMANDS: Record<string, unknown> = {
  * configuration comes from the test server so one browser page serves many tests.
  */
 export function installFake(): void {
-  type Held = { resolve: (value: unknown) => void };
+  type Held = { resolve: (value: unknown) => void; reject: (error: unknown) => void; answer: unknown };
   const request = new XMLHttpRequest();
   request.open("GET", "/__fake-config", false);
   request.send();
@@ -68,8 +73,15 @@ export function installFake(): void {
   w.__calls = calls;
   w.__pageEvents = pageEvents;
   w.__release = (cmd: string) => {
-    for (const entry of held[cmd] ?? []) entry.resolve(structuredClone(config.commands[cmd] ?? null));
+    for (const entry of held[cmd] ?? []) entry.resolve(structuredClone(entry.answer ?? null));
     held[cmd] = [];
+  };
+  // The oldest held call of the command: answered with the given value or failed with the given text.
+  w.__releaseNext = (cmd: string, outcome: { value?: unknown; error?: string }) => {
+    const entry = (held[cmd] ?? []).shift();
+    if (!entry) throw new Error(`no held call of ${cmd}`);
+    if (outcome.error !== undefined) entry.reject(outcome.error);
+    else entry.resolve(structuredClone(outcome.value ?? null));
   };
   for (const type of ["quorvx:open-file", "quorvx:convert", "quorvx:load-file"]) {
     window.addEventListener(type, (event) => pageEvents.push({ type, detail: (event as CustomEvent).detail ?? null }));
@@ -82,14 +94,22 @@ export function installFake(): void {
   w.__QUORVEX_FAKE_BRIDGE__ = {
     request(message: { kind: string; cmd?: string }) {
       calls.push(JSON.parse(JSON.stringify(message)));
-      if (message.kind !== "invoke") return Promise.resolve(null);
-      const cmd = message.cmd as string;
-      if (cmd in config.reject) return Promise.reject(config.reject[cmd]);
-      if (config.hold.includes(cmd)) {
-        return new Promise((resolve) => (held[cmd] ??= []).push({ resolve }));
+      if (message.kind !== "invoke") {
+        if (message.kind in config.reject) return Promise.reject(config.reject[message.kind]);
+        return Promise.resolve(structuredClone(config.services[message.kind] ?? null));
       }
-      if (!(cmd in config.commands)) return Promise.reject(`Command ${cmd} not found`);
-      return Promise.resolve(structuredClone(config.commands[cmd]));
+      const cmd = message.cmd as string;
+      const args = ((message as { args?: Record<string, unknown> }).args ?? {}) as Record<string, unknown>;
+      const key = String(args.path ?? args.inputPath ?? "");
+      const byPath = config.byPath[cmd];
+      if (cmd in config.reject) return Promise.reject(config.reject[cmd]);
+      if (byPath && !(key in byPath) && !(cmd in config.commands)) return Promise.reject(`File does not exist: ${key}`);
+      const answer = byPath && key in byPath ? byPath[key] : config.commands[cmd];
+      if (config.hold.includes(cmd)) {
+        return new Promise((resolve, reject) => (held[cmd] ??= []).push({ resolve, reject, answer }));
+      }
+      if (!byPath && !(cmd in config.commands)) return Promise.reject(`Command ${cmd} not found`);
+      return Promise.resolve(structuredClone(answer));
     },
   };
 }

@@ -58,6 +58,8 @@ export async function startSession(dist: string): Promise<Session> {
         commands: { ...DEFAULT_COMMANDS, ...options.commands },
         hold: options.hold ?? [],
         reject: options.reject ?? {},
+        byPath: options.byPath ?? {},
+        services: options.services ?? {},
         storage: options.storage ?? {},
       };
       server.fakeConfig = config;
@@ -99,4 +101,12 @@ export function emit(page: Page, name: string, payload: unknown): Promise<void> 
 
 export function release(page: Page, cmd: string): Promise<void> {
   return page.evaluate((c) => (window as unknown as { __release: (c: string) => void }).__release(c), cmd);
+}
+
+/** Answers the oldest held call of a command with a value, or fails it with an error text. */
+export function releaseNext(page: Page, cmd: string, outcome: { value?: unknown; error?: string }): Promise<void> {
+  return page.evaluate(
+    ([c, o]) => (window as unknown as { __releaseNext: (c: string, o: unknown) => void }).__releaseNext(c, o),
+    [cmd, outcome] as const,
+  );
 }
