@@ -1,0 +1,139 @@
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { convertFileSrc } from "../../bridge";
+import {
+  drop,
+  HARNESS_DIST,
+  loadImage,
+  openConvert,
+  OTHER,
+  PHOTO,
+  resultBox,
+  runButton,
+  startSession,
+  tab,
+  withSettings,
+  type Session,
+} from "./convertPage.e2e-kit";
+
+let session: Session;
+beforeAll(async () => {
+  session = await startSession(HARNESS_DIST);
+});
+afterAll(() => session?.close());
+
+const preview = (page: Page) => page.getByRole("region", { name: "Image preview" });
+const pictures = (page: Page) =>
+  preview(page).locator("img:not([aria-hidden])").evaluateAll((images) => images.map((img) => [img.getAttribute("alt"), img.getAttribute("src")]));
+const OUTPUT = "/home/me/out/photo.avif";
+
+async function converted(page: Page) {
+  await loadImage(page, PHOTO);
+  await runButton(page).click();
+  await resultBox(page).waitFor();
+}
+
+describe("view modes", () => {
+  it("before a conversion only Original can be chosen and shows the loaded image", async () => {
+    const page = await openConvert(session);
+    await loadImage(page, PHOTO);
+    await preview(page).getByRole("tablist", { name: "Image preview view mode" }).waitFor();
+    expect(await tab(page, "Original").getAttribute("aria-selected")).toBe("true");
+    for (const [name, title] of [
+      ["Preview", "Convert an image first to preview"],
+      ["Compare", "Convert an image first to compare"],
+    ]) {
+      expect(await tab(page, name).isDisabled()).toBe(true);
+      expect(await tab(page, name).getAttribute("title")).toBe(title);
+    }
+    expect(await pictures(page)).toEqual([["photo.png", convertFileSrc(PHOTO.path)]]);
+  });
+
+  it("after a conversion Preview shows the output and Compare both under a divider", async () => {
+    const page = await openConvert(session, { commands: withSettings({ defaultOutputDir: "/home/me/out" }) });
+    await converted(page);
+    expect(await tab(page, "Preview").getAttribute("title")).toBe("View converted image");
+    expect(await tab(page, "Compare").getAttribute("title")).toBe("Compare original vs converted");
+
+    await tab(page, "Preview").click();
+    const [[alt, src]] = await pictures(page);
+    expect(alt).toBe("photo.png");
+    expect(src!.startsWith(convertFileSrc(OUTPUT) + "?")).toBe(true);
+
+    await tab(page, "Compare").click();
+    expect(await tab(page, "Compare").getAttribute("aria-selected")).toBe("true");
+    const shown = await pictures(page);
+    expect(shown.map(([a]) => a)).toEqual(["photo.png (original)", "photo.png (converted)"]);
+    expect(shown[0][1]).toBe(convertFileSrc(PHOTO.path));
+    expect(shown[1][1]!.startsWith(convertFileSrc(OUTPUT) + "?")).toBe(true);
+    for (const label of ["Original", "Converted"]) {
+      const text = preview(page).locator(".convert-compare").getByText(label, { exact: true });
+      expect(await text.evaluate((el) => getComputedStyle(el).pointerEvents)).toBe("none");
+    }
+  });
+
+  it("the divider starts in the middle and moves by 5 percent with the arrow keys", async () => {
+    const page = await openConvert(session, { commands: withSettings({ defaultOutputDir: "/home/me/out" }) });
+    await converted(page);
+    await tab(page, "Compare").click();
+    const handle = preview(page).getByRole("slider");
+    expect(await handle.getAttribute("aria-valuenow")).toBe("50");
+    await handle.focus();
+    await page.keyboard.press("ArrowRight");
+    await expect.poll(() => handle.getAttribute("aria-valuenow")).toBe("55");
+    await page.keyboard.press("ArrowLeft");
+    await page.keyboard.press("ArrowLeft");
+    await expect.poll(() => handle.getAttribute("aria-valuenow")).toBe("45");
+  });
+
+  it("reloading the same path keeps Preview and Compare; another path disables them", async () => {
+    const page = await openConvert(session, { commands: withSettings({ defaultOutputDir: "/home/me/out" }) });
+    await converted(page);
+    await drop(page, [PHOTO.path]);
+    await page.waitForTimeout(100);
+    expect(await tab(page, "Compare").isEnabled()).toBe(true);
+    await loadImage(page, OTHER);
+    expect(await tab(page, "Compare").isDisabled()).toBe(true);
+    // The result box of the earlier conversion stays.
+    await resultBox(page).waitFor();
+  });
+});
+
+describe("zoom and full screen", () => {
+  it("zooms in steps of 25 between 25 and 400 percent and resets to 100", async () => {
+    const page = await openConvert(session);
+    await loadImage(page, PHOTO);
+    const reset = page.getByRole("button", { name: "Reset zoom" });
+    for (let i = 0; i < 4; i++) await page.getByRole("button", { name: "Zoom out" }).click();
+    expect(await reset.innerText()).toBe("25%");
+    await reset.click();
+    expect(await reset.innerText()).toBe("100%");
+    for (let i = 0; i < 13; i++) await page.getByRole("button", { name: "Zoom in" }).click();
+    expect(await reset.innerText()).toBe("400%");
+    const frame = preview(page).locator(".convert-preview-frame");
+    expect(await frame.evaluate((el) => el.style.transform)).toBe("scale(4)");
+  });
+
+  it("puts the whole preview in full screen and leaves it again", async () => {
+    const page = await openConvert(session);
+    await loadImage(page, PHOTO);
+    await page.getByRole("button", { name: "Enter fullscreen" }).click();
+    await expect.poll(() => page.evaluate(() => document.fullscreenElement?.getAttribute("aria-label") ?? null)).toBe("Image preview");
+    await page.getByRole("button", { name: "Exit fullscreen" }).click();
+    await expect.poll(() => page.evaluate(() => document.fullscreenElement)).toBeNull();
+    await page.getByRole("button", { name: "Enter fullscreen" }).waitFor();
+  });
+
+  it("mode and zoom start afresh when the view is shown again; the image stays", async () => {
+    const page = await openConvert(session, { commands: withSettings({ defaultOutputDir: "/home/me/out" }) });
+    await converted(page);
+    await tab(page, "Compare").click();
+    await page.getByRole("button", { name: "Zoom in" }).click();
+    await page.getByRole("button", { name: "HISTORY" }).click();
+    await page.getByRole("button", { name: "CONVERT" }).click();
+    await page.getByRole("heading", { name: "photo.png" }).waitFor();
+    expect(await tab(page, "Original").getAttribute("aria-selected")).toBe("true");
+    expect(await page.getByRole("button", { name: "Reset zoom" }).innerText()).toBe("100%");
+    await resultBox(page).waitFor();
+  });
+});
