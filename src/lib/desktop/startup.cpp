@@ -12,7 +12,6 @@
 #include "lib/desktop/app_context.hpp"
 #include "lib/desktop/asset_request.hpp"
 #include "lib/desktop/bridge_router.hpp"
-#include "lib/desktop/e2e_hook.hpp"
 #include "lib/desktop/log_setup.hpp"
 #include "lib/desktop/page_request.hpp"
 #include "lib/desktop/page_scripts.hpp"
@@ -52,6 +51,8 @@ fs::path app_folder_or_temp(Result<fs::path> folder, const char* below) {
 struct Shell {
     std::shared_ptr<ShellAppHandle> app_handle = std::make_shared<ShellAppHandle>();
     WindowServices services;
+    StartupHooks hooks;
+    std::unique_ptr<ShellServices> replaced_services;  // from hooks.services
     std::unique_ptr<app::CommandTable> commands;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<FolderScope> asset_scope;
@@ -100,11 +101,13 @@ Status create_main_window(Shell& shell) {
         return serve_asset_request(*scope, path);
     };
     options.message_handler = [&shell](const std::string& message, window::PageReply reply) {
-        shell.router->handle(message, CallReply{[reply](std::string json) { reply.resolve_json(std::move(json)); },
-                                                [reply](std::string text) { reply.reject(std::move(text)); }});
+        CallReply call{[reply](std::string json) { reply.resolve_json(std::move(json)); },
+                       [reply](std::string text) { reply.reject(std::move(text)); }};
+        if (shell.hooks.page_call && shell.hooks.page_call(message, call)) return;
+        shell.router->handle(message, std::move(call));
     };
     options.on_load_finished = [&shell] {
-        if (e2e_requested() && shell.window) run_e2e_script(shell.window);
+        if (shell.hooks.page_loaded && shell.window) shell.hooks.page_loaded(shell.window);
     };
     options.on_closed = [] { gtk_main_quit(); };
 
@@ -125,8 +128,9 @@ std::optional<std::string> initial_file_from_args(const std::vector<std::string>
     return std::nullopt;
 }
 
-void run(std::optional<std::string> initial_file) {
+void run(std::optional<std::string> initial_file, StartupHooks hooks) {
     static Shell shell;  // kept until the process ends
+    shell.hooks = std::move(hooks);
     platform::tune_heap_for_images();
 
     // Services: events and the opener reach the window through the app handle;
@@ -156,7 +160,9 @@ void run(std::optional<std::string> initial_file) {
         fatal("error while running application: " + logging.error().joined());
     }
     shell.asset_scope = std::make_unique<FolderScope>(FolderScope::for_user(shell.context->asset_scope));
-    shell.router = std::make_unique<BridgeRouter>(*shell.commands, shell.services,
+    if (shell.hooks.services) shell.replaced_services = shell.hooks.services(shell.services);
+    ShellServices& services = shell.replaced_services ? *shell.replaced_services : shell.services;
+    shell.router = std::make_unique<BridgeRouter>(*shell.commands, services,
                                                   FolderScope::for_user(shell.context->fs_scope),
                                                   shell.context->window.label);
 

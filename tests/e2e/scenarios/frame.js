@@ -1,11 +1,10 @@
-// Runs inside the desktop program's page (QUORVEX_E2E_SCRIPT) as the body of
-// an async function, after the line `const HOME = "<home folder>";` that the
-// runner puts before it. The program was started with $HOME/Pictures/red.png
-// as its argument; a file outside every allowed folder lies at
-// $HOME/../outside/secret.png and a link to it at $HOME/link.png.
-const post = (message) => window.webkit.messageHandlers.quorvex.postMessage(message);
-const failures = [];
-const check = (name, ok, detail) => { if (!ok) failures.push(name + ": " + JSON.stringify(detail)); };
+// args: "$HOME/Pictures/red.png"
+// The shell around the page: command calls, events, the security policy, local
+// files and their scopes, and a file dropped onto the window from another
+// window (frame.sh prepares the files and drags). The program was started with
+// $HOME/Pictures/red.png as its argument; a file outside every allowed folder
+// lies at $HOME/../outside/secret.png and a link to it at $HOME/link.png.
+const HOME = E2E.home;
 const rejection = async (message) => {
   try { await post(message); return null; } catch (e) { return String(e && e.message !== undefined ? e.message : e); }
 };
@@ -39,13 +38,13 @@ const events = [];
 const bridge = window.__QUORVEX_BRIDGE__;
 window.__QUORVEX_BRIDGE__ = { receive: (name, payload) => { events.push([name, payload]); bridge && bridge.receive(name, payload); } };
 const home = HOME;
-const waitFor = async (name, seconds) => {
+const waitForEvent = async (name, seconds) => {
   for (let i = 0; i < seconds * 10 && !events.some(([n]) => n === name); i++) await new Promise((r) => setTimeout(r, 100));
   return events.find(([n]) => n === name);
 };
 const batch = JSON.parse(await post({ kind: "invoke", cmd: "convert_batch",
   args: { request: { inputPaths: [], outputDir: home + "/out", options: {} } } }));
-check("event delivered", await waitFor("conversion-complete", 5), { events, batch });
+check("event delivered", await waitForEvent("conversion-complete", 5), { events, batch });
 
 // The security policy: injected inline script does not run, the styled nonce is fresh.
 window.__injected = false;
@@ -68,7 +67,7 @@ check("no new windows", window.open("https://example.invalid/") === null, null);
 
 // The runner drags $HOME/Pictures/red.png from another window onto this one:
 // the page hears of it with the real path, and the web view stays on the page.
-const drop = await waitFor("drag-drop", 45);
+const drop = await waitForEvent("drag-drop", 45);
 check("drop delivered with its path", drop && drop[1].paths.length === 1 && drop[1].paths[0] === initial &&
       typeof drop[1].position.x === "number", events.filter(([n]) => n.startsWith("drag")));
 const enter = events.find(([n]) => n === "drag-enter");
@@ -80,5 +79,3 @@ check("drag-enter before the drop", !enter || (events.indexOf(enter) < events.in
 check("drag-over with a position", events.every(([n, p]) => n !== "drag-over" || typeof p.position.y === "number"), null);
 check("still on the page", location.href.startsWith("quorvex://localhost/"), location.href);
 window.__QUORVEX_BRIDGE__ = bridge;
-
-return { ok: failures.length === 0, failures };

@@ -1,0 +1,12 @@
+// The desktop program as the end-to-end tests run it: the same start-up, with
+// the scenario script, the dialog double and the test-only page calls added.
+#include <string>
+#include <vector>
+
+#include "lib/desktop/startup.hpp"
+#include "scenario_hooks.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    quorvex::desktop::run(quorvex::desktop::initial_file_from_args(args), quorvex::e2e::scenario_hooks());
+}
