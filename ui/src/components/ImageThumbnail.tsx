@@ -1,3 +1,5 @@
+import { Image as ImageIcon } from "lucide-react";
+import { useState } from "react";
 import { convertFileSrc } from "../bridge";
 import "./ImageThumbnail.css";
 
@@ -9,9 +11,29 @@ export interface ImageThumbnailProps {
   size: number;
 }
 
-/** A square picture of a local image, cropped to fill. */
+/**
+ * A square picture of a local image, cropped to fill. A picture the web view cannot
+ * show (a file outside the folders the shell serves, a format it does not decode)
+ * becomes a picture icon instead of a broken image.
+ */
 export function ImageThumbnail({ path, alt, size }: ImageThumbnailProps) {
+  const [failedPath, setFailedPath] = useState<string | null>(null);
+  if (failedPath === path) {
+    return (
+      <div className="image-thumbnail is-missing" role="img" aria-label={alt} style={{ width: size, height: size }}>
+        <ImageIcon size={Math.round(size / 3)} aria-hidden="true" />
+      </div>
+    );
+  }
   return (
-    <img className="image-thumbnail" src={convertFileSrc(path)} alt={alt} width={size} height={size} draggable={false} />
+    <img
+      className="image-thumbnail"
+      src={convertFileSrc(path)}
+      alt={alt}
+      width={size}
+      height={size}
+      draggable={false}
+      onError={() => setFailedPath(path)}
+    />
   );
 }

@@ -58,9 +58,10 @@ describe("loading", () => {
     await card.getByRole("heading", { name: "photo.png" }).waitFor();
     expect(await infoCalls(page)).toEqual([PHOTO.path]);
     expect(await card.locator("dl").innerText()).toBe("Size:\n1600x900\nFile:\n1.91 MB\nFormat:\nPNG\nColor:\n8-bit +Alpha");
+    // The test browser cannot load asset addresses: the thumbnail falls back to an icon of the same size.
     const thumbnail = card.getByRole("img", { name: "photo.png" });
-    expect(await thumbnail.getAttribute("src")).toBe("quorvex-asset://localhost/" + encodeURIComponent(PHOTO.path));
-    expect(await thumbnail.evaluate((img) => [img.clientWidth + 6, getComputedStyle(img).objectFit])).toEqual([144, "cover"]);
+    await expect.poll(() => thumbnail.evaluate((el) => el.localName)).toBe("div");
+    expect(await thumbnail.boundingBox()).toMatchObject({ width: 144, height: 144 });
     expect((await card.boundingBox())!.height).toBe(208);
     expect(await card.getByRole("button", { name: "Clear current image" }).getAttribute("title")).toBe("Clear");
     await card.getByRole("button", { name: "Browse for a different image" }).waitFor();
