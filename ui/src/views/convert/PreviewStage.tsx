@@ -1,3 +1,5 @@
+import { Image as ImageIcon } from "lucide-react";
+import { useState } from "react";
 import { ReactCompareSlider, ReactCompareSliderImage } from "react-compare-slider";
 import type { PreviewMode } from "./PreviewToolbar";
 
@@ -33,14 +35,25 @@ export function PreviewStage({ mode, name, originalUrl, convertedUrl, zoom }: Pr
             <span className="convert-compare-label is-right">Converted</span>
           </div>
         ) : (
-          <img
-            className="convert-preview-picture"
-            src={mode === "preview" && convertedUrl !== null ? convertedUrl : originalUrl}
-            alt={name}
-            draggable={false}
-          />
+          <StagePicture src={mode === "preview" && convertedUrl !== null ? convertedUrl : originalUrl} alt={name} />
         )}
       </div>
     </div>
   );
+}
+
+/**
+ * The framed picture; one the web view cannot load (a file outside the folders the shell
+ * serves) shows a picture icon in its frame instead of a broken image.
+ */
+function StagePicture({ src, alt }: { src: string; alt: string }) {
+  const [failedSrc, setFailedSrc] = useState<string | null>(null);
+  if (failedSrc === src) {
+    return (
+      <div className="convert-preview-picture convert-preview-missing" role="img" aria-label={alt}>
+        <ImageIcon size={64} aria-hidden="true" />
+      </div>
+    );
+  }
+  return <img className="convert-preview-picture" src={src} alt={alt} draggable={false} onError={() => setFailedSrc(src)} />;
 }

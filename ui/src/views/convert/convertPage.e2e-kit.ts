@@ -74,3 +74,10 @@ export const tab = (page: Page, name: string) => page.getByRole("tab", { name })
 
 /** Text lines of the console since the page opened. */
 export const consoleText = (session: Session) => session.console.join("\n");
+
+/**
+ * Addresses of the pictures the page asked for. The test browser refuses asset addresses
+ * under the page's security policy and says so on the console, naming each one.
+ */
+export const requestedImages = (session: Session) =>
+  session.console.flatMap((line) => [...line.matchAll(/Loading the image '([^']+)' violates/g)].map((match) => match[1]));

@@ -8,6 +8,7 @@ import {
   openConvert,
   OTHER,
   PHOTO,
+  requestedImages,
   resultBox,
   runButton,
   startSession,
@@ -23,8 +24,11 @@ beforeAll(async () => {
 afterAll(() => session?.close());
 
 const preview = (page: Page) => page.getByRole("region", { name: "Image preview" });
-const pictures = (page: Page) =>
-  preview(page).locator("img:not([aria-hidden])").evaluateAll((images) => images.map((img) => [img.getAttribute("alt"), img.getAttribute("src")]));
+/** The named pictures of the stage; one the test browser cannot load is its named fallback. */
+const pictureNames = (page: Page) =>
+  preview(page).locator(".convert-preview-stage [role=img], .convert-preview-stage img:not([aria-hidden])").evaluateAll((items) =>
+    items.map((item) => item.getAttribute("alt") ?? item.getAttribute("aria-label")),
+  );
 const OUTPUT = "/home/me/out/photo.avif";
 
 async function converted(page: Page) {
@@ -46,7 +50,8 @@ describe("view modes", () => {
       expect(await tab(page, name).isDisabled()).toBe(true);
       expect(await tab(page, name).getAttribute("title")).toBe(title);
     }
-    expect(await pictures(page)).toEqual([["photo.png", convertFileSrc(PHOTO.path)]]);
+    await expect.poll(() => pictureNames(page)).toEqual(["photo.png"]);
+    expect(requestedImages(session)).toContain(convertFileSrc(PHOTO.path));
   });
 
   it("after a conversion Preview shows the output and Compare both under a divider", async () => {
@@ -56,16 +61,15 @@ describe("view modes", () => {
     expect(await tab(page, "Compare").getAttribute("title")).toBe("Compare original vs converted");
 
     await tab(page, "Preview").click();
-    const [[alt, src]] = await pictures(page);
-    expect(alt).toBe("photo.png");
-    expect(src!.startsWith(convertFileSrc(OUTPUT) + "?")).toBe(true);
+    await expect.poll(() => pictureNames(page)).toEqual(["photo.png"]);
+    const output = () => requestedImages(session).filter((src) => src.startsWith(convertFileSrc(OUTPUT) + "?"));
+    await expect.poll(() => output().length).toBe(1);
 
     await tab(page, "Compare").click();
     expect(await tab(page, "Compare").getAttribute("aria-selected")).toBe("true");
-    const shown = await pictures(page);
-    expect(shown.map(([a]) => a)).toEqual(["photo.png (original)", "photo.png (converted)"]);
-    expect(shown[0][1]).toBe(convertFileSrc(PHOTO.path));
-    expect(shown[1][1]!.startsWith(convertFileSrc(OUTPUT) + "?")).toBe(true);
+    expect(await pictureNames(page)).toEqual(["photo.png (original)", "photo.png (converted)"]);
+    const compared = await preview(page).locator(".convert-compare-slider img").evaluateAll((images) => images.map((img) => img.getAttribute("src")));
+    expect(compared).toEqual([convertFileSrc(PHOTO.path), output()[0]]);
     for (const label of ["Original", "Converted"]) {
       const text = preview(page).locator(".convert-compare").getByText(label, { exact: true });
       expect(await text.evaluate((el) => getComputedStyle(el).pointerEvents)).toBe("none");
