@@ -53,3 +53,11 @@ await shot("compare");
 const history = JSON.parse(localStorage.getItem("quorvex-history")).state.entries;
 check("history entry", history.length === 1 && history[0].inputPath === photo && history[0].outputPath === output &&
       history[0].outputFormat === "webp" && history[0].type === "single", history);
+
+// Zoomed in, the comparison stays whole and can be scrolled to every edge.
+await click("button", "Zoom in");
+await click("button", "Zoom in");
+const stage = document.querySelector(".convert-preview-stage");
+await waitUntil(() => stage.scrollWidth > stage.clientWidth, "the zoomed picture to overflow the stage");
+check("zoom shown", byRole("button", "Reset zoom")?.textContent === "150%", null);
+await shot("zoomed");

@@ -66,6 +66,8 @@ export function ImagePreview() {
         name={image.name}
         originalUrl={convertFileSrc(image.path)}
         convertedUrl={comparisonUrl}
+        width={image.width}
+        height={image.height}
         zoom={zoom}
       />
     </section>

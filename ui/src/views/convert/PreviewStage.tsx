@@ -1,6 +1,7 @@
 import { Image as ImageIcon } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { ReactCompareSlider, ReactCompareSliderImage } from "react-compare-slider";
+import { pictureSize, type Room } from "./pictureSize";
 import type { PreviewMode } from "./PreviewToolbar";
 
 export interface PreviewStageProps {
@@ -10,21 +11,45 @@ export interface PreviewStageProps {
   name: string;
   originalUrl: string;
   convertedUrl: string | null;
+  /** The loaded image's pixel size. */
+  width: number;
+  height: number;
   zoom: number;
 }
 
 /**
- * A scrolling checkerboard with one framed picture in the middle, scaled by the zoom.
- * A picture larger than the stage is shown whole at 100%; smaller ones at their own size.
+ * A scrolling checkerboard with one framed picture in the middle, scaled by the zoom
+ * around its centre. At 100% a picture larger than the stage is shown whole; a zoomed
+ * picture larger than the stage can be scrolled to every edge.
  */
-export function PreviewStage({ mode, name, originalUrl, convertedUrl, zoom }: PreviewStageProps) {
+export function PreviewStage({ mode, name, originalUrl, convertedUrl, width, height, zoom }: PreviewStageProps) {
+  const stage = useRef<HTMLDivElement>(null);
+  const [room, setRoom] = useState<Room | null>(null);
+
+  useLayoutEffect(() => {
+    const element = stage.current;
+    if (!element) return;
+    const measure = () => setRoom({ width: element.clientWidth, height: element.clientHeight });
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  // Zooming keeps the middle of the picture in the middle of the stage.
+  useEffect(() => {
+    const element = stage.current;
+    if (!element) return;
+    element.scrollLeft = (element.scrollWidth - element.clientWidth) / 2;
+    element.scrollTop = (element.scrollHeight - element.clientHeight) / 2;
+  }, [zoom]);
+
+  const size = pictureSize({ width, height }, room, zoom);
   return (
-    <div className="convert-preview-stage">
-      <div className="convert-preview-frame" style={{ transform: `scale(${zoom / 100})` }}>
+    <div ref={stage} className="convert-preview-stage">
+      <div className="convert-preview-frame" style={{ width: size.width, height: size.height }}>
         {mode === "compare" && convertedUrl !== null ? (
-          <div className="convert-compare">
-            {/* Sizes the slider box to the original's shape within the stage. */}
-            <img className="convert-preview-picture convert-compare-sizer" src={originalUrl} alt="" aria-hidden="true" />
+          <>
             <ReactCompareSlider
               className="convert-compare-slider"
               itemOne={<ReactCompareSliderImage src={originalUrl} alt={`${name} (original)`} />}
@@ -33,7 +58,7 @@ export function PreviewStage({ mode, name, originalUrl, convertedUrl, zoom }: Pr
             />
             <span className="convert-compare-label is-left">Original</span>
             <span className="convert-compare-label is-right">Converted</span>
-          </div>
+          </>
         ) : (
           <StagePicture src={mode === "preview" && convertedUrl !== null ? convertedUrl : originalUrl} alt={name} />
         )}

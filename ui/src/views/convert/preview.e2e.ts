@@ -71,7 +71,7 @@ describe("view modes", () => {
     const compared = await preview(page).locator(".convert-compare-slider img").evaluateAll((images) => images.map((img) => img.getAttribute("src")));
     expect(compared).toEqual([convertFileSrc(PHOTO.path), output()[0]]);
     for (const label of ["Original", "Converted"]) {
-      const text = preview(page).locator(".convert-compare").getByText(label, { exact: true });
+      const text = preview(page).locator(".convert-preview-frame").getByText(label, { exact: true });
       expect(await text.evaluate((el) => getComputedStyle(el).pointerEvents)).toBe("none");
     }
   });
@@ -114,8 +114,27 @@ describe("zoom and full screen", () => {
     expect(await reset.innerText()).toBe("100%");
     for (let i = 0; i < 13; i++) await page.getByRole("button", { name: "Zoom in" }).click();
     expect(await reset.innerText()).toBe("400%");
+  });
+
+  it("draws a large photo whole at 100%, and zoomed in it scrolls to every edge", async () => {
+    const page = await openConvert(session);
+    await loadImage(page, PHOTO);
     const frame = preview(page).locator(".convert-preview-frame");
-    expect(await frame.evaluate((el) => el.style.transform)).toBe("scale(4)");
+    const stage = preview(page).locator(".convert-preview-stage");
+    const fitted = (await frame.boundingBox())!;
+    const room = (await stage.boundingBox())!;
+    expect(fitted.width <= room.width && fitted.height <= room.height).toBe(true);
+    expect(Math.abs(fitted.width / fitted.height - 1600 / 900)).toBeLessThan(0.01);
+
+    for (let i = 0; i < 4; i++) await page.getByRole("button", { name: "Zoom in" }).click();
+    await expect.poll(async () => (await frame.boundingBox())!.width).toBeCloseTo(fitted.width * 2, -1);
+    const edges = await stage.evaluate((el) => {
+      el.scrollTo(0, 0);
+      const frameBox = el.firstElementChild!.getBoundingClientRect();
+      const stageBox = el.getBoundingClientRect();
+      return { left: frameBox.left >= stageBox.left, top: frameBox.top >= stageBox.top, scrolls: el.scrollWidth > el.clientWidth };
+    });
+    expect(edges).toEqual({ left: true, top: true, scrolls: true });
   });
 
   it("puts the whole preview in full screen and leaves it again", async () => {
