@@ -2,5 +2,5 @@
 # where a user keeps photos, inside the folders the page may show.
 setup() {
   mkdir -p "$HOME/Pictures"
-  cp "$CORPUS/photos/dragonfly.jpg" "$HOME/Pictures/dragonfly.jpg"
+  cp "$CORPUS/photos/storm.jpg" "$HOME/Pictures/storm.jpg"
 }
