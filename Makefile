@@ -6,10 +6,11 @@ BUILD     ?= build
 ASAN      ?= build-asan
 BENCHDIR  ?= build-bench
 FUZZDIR   ?= build-fuzz
+FUZZCOVDIR ?= build-fuzz-cov
 FUZZ_SECONDS ?= 60
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps ui-deps build run test test-asan bench fuzz install-desktop clean
+.PHONY: all deps ui-deps build run test test-asan bench fuzz fuzz-coverage install-desktop clean
 
 all: build
 
@@ -55,5 +56,14 @@ fuzz:
 	cmake --build $(FUZZDIR) -j $(JOBS)
 	bash fuzz/run.sh $(FUZZDIR) $(FUZZ_SECONDS)
 
+# Line coverage of each fuzz target over the corpus that `make fuzz` grew
+# (and the seeds), from a separate build that records coverage.
+fuzz-coverage:
+	@bash scripts/install-deps.sh --fuzz
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZCOVDIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DQUORVEX_FUZZ=ON -DQUORVEX_FUZZ_COVERAGE=ON -DQUORVEX_TESTS=OFF -DQUORVEX_DESKTOP=OFF
+	cmake --build $(FUZZCOVDIR) -j $(JOBS)
+	bash fuzz/coverage.sh $(FUZZCOVDIR) $(FUZZDIR)/corpus
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(BENCHDIR) $(FUZZDIR)
+	rm -rf $(BUILD) $(ASAN) $(BENCHDIR) $(FUZZDIR) $(FUZZCOVDIR)

@@ -11,6 +11,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "converter/formats/format_table.hpp"
+
 namespace quorvex::cli {
 
 namespace {
@@ -204,14 +206,6 @@ void print_usage_error(Definition& d, const CLI::ParseError& error) {
     std::fputs(out.c_str(), stderr);
 }
 
-std::optional<records::OutputFormat> format_from_name(const std::string& name) {
-    if (name == "avif") return records::OutputFormat::Avif;
-    if (name == "webp") return records::OutputFormat::Webp;
-    if (name == "png") return records::OutputFormat::Png;
-    if (name == "jpg") return records::OutputFormat::Jpg;
-    return std::nullopt;
-}
-
 }  // namespace
 
 ParseOutcome parse_command_line(int argc, char** argv) {
@@ -262,7 +256,7 @@ ParseOutcome parse_command_line(int argc, char** argv) {
     ConvertCommand c;
     c.input = d.convert_input;
     c.output = d.convert_output;
-    c.format = format_from_name(d.format);
+    c.format = converter::output_format_from_name(d.format);
     c.quality = static_cast<std::uint8_t>(to_unsigned(d.quality));
     c.speed = static_cast<std::uint8_t>(to_unsigned(d.speed));
     c.lossless = d.lossless;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "common/text.hpp"
+#include "converter/formats/format_table.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "flows.hpp"
 #include "format_size.hpp"
@@ -16,15 +17,13 @@ using records::OutputFormat;
 
 Result<OutputFormat> choose_format(const ConvertCommand& command) {
     if (command.format) return *command.format;
-    const std::string file_name = command.output.filename().native();
+    // The bytes after the last dot of the file name, whatever the rest of the
+    // name holds; only the text shown in the message is made lossy.
     const std::string raw = command.output.filename().extension().native();
-    const std::string extension =
-        is_valid_utf8(file_name) && !raw.empty() ? ascii_lower(std::string_view(raw).substr(1)) : std::string();
-    if (extension == "avif") return OutputFormat::Avif;
-    if (extension == "webp") return OutputFormat::Webp;
-    if (extension == "png") return OutputFormat::Png;
-    if (extension == "jpg" || extension == "jpeg") return OutputFormat::Jpg;
-    return fail("Cannot infer output format from extension '" + (extension.empty() ? "<none>" : extension) +
+    const std::string extension = raw.empty() ? std::string() : ascii_lower(std::string_view(raw).substr(1));
+    if (const auto format = converter::output_format_from_extension(extension)) return *format;
+    return fail("Cannot infer output format from extension '" +
+                (extension.empty() ? std::string("<none>") : to_lossy_utf8(extension)) +
                 "'. Use --format avif|webp|png|jpg.");
 }
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -19,16 +21,13 @@ namespace fs = std::filesystem;
 Result<std::string> describe(const fs::path& path) {
     const std::string text = to_lossy_utf8(path.native());
 
+    struct stat metadata {};
+    if (::stat(path.c_str(), &metadata) != 0) return fail("File does not exist: " + text);
+    if (auto regular = converter::check_regular_input(path, metadata.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
     std::error_code ec;
-    (void)fs::status(path, ec);
-    if (ec) return fail("File does not exist: " + text);
-    const auto size = fs::file_size(path, ec);
-    std::uint64_t length = size;
-    if (ec) {
-        // A folder has no file size; report what the system says for it.
-        if (!fs::is_directory(path)) return fail(Error(ec.message()), "Failed to read file metadata");
-        length = 0;
-    }
+    const std::uint64_t length = fs::file_size(path, ec);
+    if (ec) return fail(Error(ec.message()), "Failed to read file metadata");
     if (auto ceiling = converter::check_input_size_ceiling(length); !ceiling)
         return std::unexpected(std::move(ceiling.error()));
 

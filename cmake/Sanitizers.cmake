@@ -11,6 +11,11 @@ if(QUORVEX_FUZZ)
   # Everything is instrumented for coverage; the fuzz targets add -fsanitize=fuzzer at link.
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(QUORVEX_FUZZ_COVERAGE)
+    # Source-based coverage, replayed over a corpus by fuzz/coverage.sh.
+    add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+    add_link_options(-fprofile-instr-generate)
+  endif()
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
   # libstdc++ 12 hides <expected> behind a concepts level that this clang

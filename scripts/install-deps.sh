@@ -19,6 +19,9 @@ PACKAGES=(
   imagemagick libavif-bin libheif-examples webp libjpeg-turbo-progs exiv2 libimage-exiftool-perl
   xvfb xauth webkit2gtk-driver chromium
   x11-utils xdotool
+  # desktop integration: menu entries, and the local HTTPS server of the update-check tests
+  desktop-file-utils openssl python3
+  ca-certificates  # the update check verifies its server against the system store
   # page fonts (converted to TrueType at build time)
   fonts-comic-neue python3-fonttools
 )
@@ -29,7 +32,7 @@ if [[ " $* " == *" --bench "* ]]; then
   PACKAGES+=(python3-numpy python3-pil)  # bench/convert/ssim.py
 fi
 if [[ " $* " == *" --fuzz "* ]]; then
-  PACKAGES+=(clang-16 libclang-rt-16-dev)
+  PACKAGES+=(clang-16 libclang-rt-16-dev llvm-16)  # llvm-16: llvm-profdata and llvm-cov
 fi
 
 missing=()

@@ -1,8 +1,10 @@
 // One whole conversion (read, decode, encode, write) per output format on
 // corpus photos, the encoders alone on the decoded pixels, and a thumbnail of
-// a large photo with and without the reduced JPEG decode.
+// a large photo with and without the reduced JPEG decode, and the turn that
+// stands an EXIF-rotated photo upright.
 
 #include <benchmark/benchmark.h>
+#include <oneapi/tbb/task_arena.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
+#include "converter/formats/orient/orientation.hpp"
 #include "converter/formats/pipeline.hpp"
 
 namespace {
@@ -106,9 +109,33 @@ void BM_Thumbnail(benchmark::State& state) {
     state.SetLabel(whole ? "whole decode" : "reduced decode");
 }
 
+// The turn of the 20-megapixel photo (6028x3391 RGB, 61 MB): a quarter turn
+// (tiled transpose) and a half turn (reversed rows), on the whole pool and on
+// one thread.
+void BM_Turn(benchmark::State& state) {
+    const auto orientation = static_cast<quorvex::converter::Orientation>(state.range(0));
+    const bool one_thread = state.range(1) == 1;
+    auto decoded = quorvex::converter::read_input_image(corpus() / "photos/kleiber.jpg");
+    if (!decoded) {
+        state.SkipWithError(decoded.error().joined().c_str());
+        return;
+    }
+    const auto& image = decoded->image;
+    tbb::task_arena arena(one_thread ? 1 : tbb::task_arena::automatic);
+    for (auto _ : state) {
+        arena.execute([&] {
+            auto turned = quorvex::converter::turn_image(image, orientation);
+            benchmark::DoNotOptimize(turned.u8().data());
+        });
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(image.u8().size()));
+    state.SetLabel(std::string(state.range(0) == 6 ? "quarter turn" : "half turn") + (one_thread ? ", 1 thread" : ", pool"));
+}
+
 BENCHMARK(BM_Convert)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeOnly)->ArgsProduct({{0, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Turn)->ArgsProduct({{6, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,12 +1,16 @@
 #include "common/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace quorvex {
@@ -14,16 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::string_view TEMPORARY_MARK = ".quorvex-";
+constexpr std::string_view TEMPORARY_END = ".tmp";
+
 Error system_error(const std::string& what, int err) {
     return Error(what + ": " + std::generic_category().message(err));
 }
 
-// Unique within the process and, by the pid, across processes.
+// Unique within the process by the counter and, by the pid, across processes.
 fs::path temporary_beside(const fs::path& target) {
     static std::atomic<std::uint64_t> counter{0};
-    fs::path name = target.filename();
-    name += ".quorvex-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
-    return target.parent_path() / name;
+    return temporary_path_for(target, std::to_string(counter.fetch_add(1)));
 }
 
 Status write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -57,24 +62,105 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
+// The pid in "<name>.quorvex-<pid>-<tag>.tmp" when `entry` is a temporary of `name`.
+std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view name) {
+    if (!entry.starts_with(name) || !entry.ends_with(TEMPORARY_END)) return std::nullopt;
+    entry.remove_prefix(name.size());
+    if (!entry.starts_with(TEMPORARY_MARK)) return std::nullopt;
+    entry.remove_prefix(TEMPORARY_MARK.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
+    if (error != std::errc() || pid <= 0 || end == entry.data() || *end != '-') return std::nullopt;
+    return pid;
+}
+
+bool process_has_ended(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// An unnamed file in `folder` that disappears by itself unless linked, or -1
+// where the file system has none (the caller then names its temporary).
+int open_unnamed(const fs::path& folder) {
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+// Gives the complete unnamed file `fd` the name `path`; fails with EEXIST when taken.
+int link_unnamed(int fd, const fs::path& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
+    // Without /proc, AT_EMPTY_PATH names the descriptor itself (it needs a privilege).
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    return errno;
+}
+
+// Names the complete unnamed file at `temporary`; a leftover of an earlier
+// process that had our pid is ours to replace.
+Status name_unnamed(int fd, const fs::path& temporary) {
+    int err = link_unnamed(fd, temporary);
+    if (err == EEXIST && ::unlink(temporary.c_str()) == 0) err = link_unnamed(fd, temporary);
+    if (err != 0) return std::unexpected(system_error("link " + temporary.string(), err));
+    return {};
+}
+
 }  // namespace
+
+fs::path temporary_path_for(const fs::path& target, std::string_view tag) {
+    fs::path name = target.filename();
+    name += std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" + std::string(tag) +
+            std::string(TEMPORARY_END);
+    return target.parent_path() / name;
+}
+
+void remove_stale_temporaries(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        const auto owner = temporary_owner(entry, name);
+        if (owner && process_has_ended(*owner)) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
 
 Status write_file_atomically(const fs::path& requested, std::span<const std::uint8_t> bytes,
                              const AtomicWriteOptions& options) {
     const fs::path target = resolve_links(requested);
+    remove_stale_temporaries(target);
     const fs::path temporary = options.temporary.empty() ? temporary_beside(target) : options.temporary;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+
+    const int unnamed = options.unnamed_temporary ? open_unnamed(target.parent_path()) : -1;
+    const int fd = unnamed >= 0 ? unnamed
+                                : ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return std::unexpected(system_error("create " + temporary.string(), errno));
     // A replaced file keeps its permissions.
-    if (struct stat existing{}; ::stat(target.c_str(), &existing) == 0) (void)::fchmod(fd, existing.st_mode & 07777);
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    if (replacing) (void)::fchmod(fd, existing.st_mode & 07777);
 
     Status written = write_all(fd, bytes);
     if (written && options.sync && ::fsync(fd) != 0) written = std::unexpected(system_error("fsync", errno));
+
+    bool in_place = false;
+    bool named = unnamed < 0;
+    if (written && !named) {
+        // A new file appears whole under its own name, with no temporary name at all.
+        if (!replacing && link_unnamed(fd, target) == 0) {
+            in_place = true;
+        } else {
+            written = name_unnamed(fd, temporary);
+            named = written.has_value();
+        }
+    }
     if (::close(fd) != 0 && written) written = std::unexpected(system_error("close", errno));
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0)
-        written = std::unexpected(system_error("rename to " + target.string(), errno));
+    if (written && !in_place) {
+        if (options.before_rename) options.before_rename(temporary);
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
+            written = std::unexpected(system_error("rename to " + target.string(), errno));
+    }
     if (!written) {
-        ::unlink(temporary.c_str());
+        if (named) ::unlink(temporary.c_str());
         return written;
     }
     if (options.sync) sync_folder(target.parent_path());

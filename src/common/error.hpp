@@ -37,9 +37,25 @@ private:
     std::vector<std::string> chain_;
 };
 
+// A value or the error that prevented it. [[nodiscard]], so that a call whose
+// error goes unlooked-at does not compile quietly; a call that means to drop
+// one says so with (void).
 template <class T>
-using Result = std::expected<T, Error>;
-using Status = std::expected<void, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+    using Base = std::expected<T, Error>;
+
+public:
+    using Base::Base;
+    Result() = default;
+    Result(const Result&) = default;
+    Result(Result&&) = default;
+    // Copies of a non-const result stay copies (std::expected's converting
+    // constructor would otherwise take it as a value for T = bool).
+    Result(Result& other) : Base(static_cast<const Base&>(other)) {}
+    Result& operator=(const Result&) = default;
+    Result& operator=(Result&&) = default;
+};
+using Status = Result<void>;
 
 // An error result with one message: `return fail("Unsupported input format: " + ext);`
 inline std::unexpected<Error> fail(std::string message) {

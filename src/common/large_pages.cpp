@@ -7,19 +7,19 @@
 namespace quorvex {
 namespace {
 
-constexpr std::uintptr_t HUGE_PAGE_BYTES = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kHugePageBytes = std::uintptr_t{2} << 20;
 
 constexpr std::uintptr_t round_up(std::uintptr_t value) {
-    return (value + HUGE_PAGE_BYTES - 1) & ~(HUGE_PAGE_BYTES - 1);
+    return (value + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
 }
 
 }  // namespace
 
 void* map_large_block(std::size_t bytes) noexcept {
-    if (bytes == 0 || bytes > SIZE_MAX - 2 * HUGE_PAGE_BYTES) return nullptr;
+    if (bytes == 0 || bytes > SIZE_MAX - 2 * kHugePageBytes) return nullptr;
     const std::uintptr_t length = round_up(bytes);
     // One huge page of slack, so that an aligned start lies inside the mapping.
-    const std::uintptr_t mapped = length + HUGE_PAGE_BYTES;
+    const std::uintptr_t mapped = length + kHugePageBytes;
     void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
     const auto raw_start = reinterpret_cast<std::uintptr_t>(raw);

@@ -13,7 +13,7 @@
 namespace quorvex {
 
 // Below this a buffer comes from the heap.
-inline constexpr std::size_t LARGE_BLOCK_BYTES = std::size_t{4} << 20;
+inline constexpr std::size_t kLargeBlockBytes = std::size_t{4} << 20;
 
 // Maps a zero-filled block of at least `bytes` on huge-page alignment and
 // asks the kernel for huge pages there; nullptr when the mapping fails.
@@ -24,19 +24,19 @@ void unmap_large_block(void* block, std::size_t bytes) noexcept;
 // AddressSanitizer only sees heap blocks, so sanitised builds keep them all
 // on the heap and lose nothing of its checks.
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool LARGE_BLOCKS_MAPPED = false;
+inline constexpr bool kLargeBlocksMapped = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool LARGE_BLOCKS_MAPPED = false;
+inline constexpr bool kLargeBlocksMapped = false;
 #else
-inline constexpr bool LARGE_BLOCKS_MAPPED = true;
+inline constexpr bool kLargeBlocksMapped = true;
 #endif
 #else
-inline constexpr bool LARGE_BLOCKS_MAPPED = true;
+inline constexpr bool kLargeBlocksMapped = true;
 #endif
 
 constexpr bool is_large_block(std::size_t bytes) noexcept {
-    return LARGE_BLOCKS_MAPPED && bytes >= LARGE_BLOCK_BYTES;
+    return kLargeBlocksMapped && bytes >= kLargeBlockBytes;
 }
 
 // A stateless allocator: large requests are mapped, the rest use the heap.

@@ -1,6 +1,34 @@
 #include "common/text.hpp"
 
+#include <locale.h>
+#include <wctype.h>
+
 namespace quorvex {
+namespace {
+
+// The process-independent UTF-8 character table (the global locale is never touched).
+locale_t utf8_ctype() {
+    static const locale_t table = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return table;
+}
+
+template <class Map>
+std::string map_code_points(std::string_view text, Map map) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto code = decode_utf8(text, i);
+        if (!code) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        append_utf8(out, map(*code));
+    }
+    return out;
+}
+
+}  // namespace
 
 Utf8Step utf8_step(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
@@ -25,6 +53,16 @@ Utf8Step utf8_step(std::string_view text, std::size_t i) {
         if (b < (valid == 1 ? lo : 0x80) || b > (valid == 1 ? hi : 0xBF)) break;
     }
     return {valid, valid == length};
+}
+
+std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& i) {
+    const Utf8Step step = utf8_step(text, i);
+    if (!step.valid) return std::nullopt;
+    static constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t code = static_cast<unsigned char>(text[i]) & kLeadBits[step.length];
+    for (std::size_t k = 1; k < step.length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += step.length;
+    return code;
 }
 
 bool is_valid_utf8(std::string_view bytes) {
@@ -71,6 +109,40 @@ std::string ascii_lower(std::string_view text) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+std::string unicode_upper(std::string_view text) {
+    const locale_t table = utf8_ctype();
+    return map_code_points(text, [table](char32_t c) -> char32_t {
+        if (table != nullptr) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), table));
+        return (c >= U'a' && c <= U'z') ? c - U'a' + U'A' : c;
+    });
+}
+
+std::string unicode_lower(std::string_view text) {
+    const locale_t table = utf8_ctype();
+    return map_code_points(text, [table](char32_t c) -> char32_t {
+        if (table != nullptr) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), table));
+        return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
+    });
+}
+
+std::size_t code_point_count(std::string_view text) {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!decode_utf8(text, i)) ++i;
+        ++count;
+    }
+    return count;
+}
+
+std::string lower_extension(const std::filesystem::path& path) {
+    const std::string ext = path.extension().string();
+    if (ext.size() < 2) return {};
+    const std::string_view body = std::string_view(ext).substr(1);
+    if (!is_valid_utf8(body)) return {};
+    return ascii_lower(body);
 }
 
 }  // namespace quorvex

@@ -34,6 +34,14 @@ struct CommandContext {
 using CommandHandler =
     std::function<CommandAnswer(const std::string& command, const CallPayload& payload, CommandContext& context)>;
 
+// Answers a call later, exactly once, from any thread.
+using AnswerCallback = std::function<void(CommandAnswer)>;
+// A command that waits (on the network) without holding a runtime worker: it
+// starts its work and returns; the work answers through the callback. The
+// context is valid only until the handler returns.
+using AsyncCommandHandler = std::function<void(const std::string& command, const CallPayload& payload,
+                                               CommandContext& context, AnswerCallback answer)>;
+
 // "Command {name} not found": the shell's text when invoke_handler answers false.
 std::string command_not_found_message(const std::string& name);
 // "invalid args `{key}` for command `{command}`: {reason}"
@@ -97,6 +105,13 @@ CommandHandler bind_command(Body body, ArgKey<T>... keys) {
     };
 }
 
+// An asynchronous command without page keys: body(context, answer).
+template <class Body>
+AsyncCommandHandler bind_async_command(Body body) {
+    return [body = std::move(body)](const std::string&, const CallPayload&, CommandContext& context,
+                                    AnswerCallback answer) { body(context, std::move(answer)); };
+}
+
 // The answer of a body's result, written by `write`; a failure answers its outermost message.
 template <class T, class Write>
 CommandAnswer answer_with(Result<T> result, Write write) {
@@ -114,10 +129,18 @@ public:
         const auto it = handlers_.find(name);
         return it == handlers_.end() ? nullptr : &it->second;
     }
-    std::size_t size() const { return handlers_.size(); }
+    void add_async(std::string name, AsyncCommandHandler handler) {
+        async_handlers_.insert_or_assign(std::move(name), std::move(handler));
+    }
+    const AsyncCommandHandler* find_async(const std::string& name) const {
+        const auto it = async_handlers_.find(name);
+        return it == async_handlers_.end() ? nullptr : &it->second;
+    }
+    std::size_t size() const { return handlers_.size() + async_handlers_.size(); }
 
 private:
     std::unordered_map<std::string, CommandHandler> handlers_;
+    std::unordered_map<std::string, AsyncCommandHandler> async_handlers_;
 };
 
 // Registration of each area's commands (commands_*.cpp).

@@ -1,6 +1,7 @@
 #include "lib/command_table.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -32,13 +33,19 @@ RuntimeCommandTable::~RuntimeCommandTable() {
 
 bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload payload, Responder responder) {
     const CommandHandler* handler = registry_.find(name);
-    if (handler == nullptr) return false;
+    const AsyncCommandHandler* async_handler = handler == nullptr ? registry_.find_async(name) : nullptr;
+    if (handler == nullptr && async_handler == nullptr) return false;
     {
         std::lock_guard lock(running_mutex_);
         ++running_;
     }
-    asio::post(pool_, [this, handler, name, payload = std::move(payload), responder = std::move(responder)] {
+    asio::post(pool_, [this, handler, async_handler, name, payload = std::move(payload),
+                       responder = std::move(responder)]() mutable {
         CommandContext context{states_, *app_};
+        if (async_handler != nullptr) {
+            start_async(*async_handler, name, payload, context, std::move(responder));
+            return;
+        }
         CommandAnswer answer;
         try {
             answer = (*handler)(name, payload, context);
@@ -47,15 +54,39 @@ bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload pa
         } catch (...) {
             answer = std::unexpected(std::string("Unknown error"));
         }
-        try {
-            if (answer) responder(true, std::move(*answer));
-            else responder(false, std::move(answer.error()));
-        } catch (...) {
-            // The responder belongs to the shell; its failure must not take the worker down.
-        }
+        respond(responder, std::move(answer));
         task_done();
     });
     return true;
+}
+
+void RuntimeCommandTable::start_async(const AsyncCommandHandler& handler, const std::string& name,
+                                      const CallPayload& payload, CommandContext& context, Responder responder) {
+    // The work may answer from any thread; the answer goes back onto the runtime.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    AnswerCallback answer = [this, answered, responder = std::move(responder)](CommandAnswer result) {
+        if (answered->exchange(true)) return;
+        asio::post(pool_, [this, responder, result = std::move(result)]() mutable {
+            respond(responder, std::move(result));
+            task_done();
+        });
+    };
+    try {
+        handler(name, payload, context, answer);
+    } catch (const std::exception& e) {
+        answer(std::unexpected(std::string(e.what())));
+    } catch (...) {
+        answer(std::unexpected(std::string("Unknown error")));
+    }
+}
+
+void RuntimeCommandTable::respond(const Responder& responder, CommandAnswer answer) {
+    try {
+        if (answer) responder(true, std::move(*answer));
+        else responder(false, std::move(answer.error()));
+    } catch (...) {
+        // The responder belongs to the shell; its failure must not take the worker down.
+    }
 }
 
 void RuntimeCommandTable::task_done() {

@@ -32,6 +32,9 @@ public:
     CommandRegistry& registry() { return registry_; }
 
 private:
+    void start_async(const AsyncCommandHandler& handler, const std::string& name, const CallPayload& payload,
+                     CommandContext& context, Responder responder);
+    static void respond(const Responder& responder, CommandAnswer answer);
     void task_done();
 
     std::shared_ptr<AppHandle> app_;

@@ -1,7 +1,10 @@
 #pragma once
 // The options of one conversion and its resize rule, as plain values.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quorvex::records {
 
@@ -44,15 +47,23 @@ struct ConversionOptions {
     bool operator==(const ConversionOptions&) const = default;
 };
 
+// Every output format in declaration order: its name in records and the
+// extension (no dot) of the files written in it.
+struct OutputFormatInfo {
+    OutputFormat format;
+    const char* name;
+    const char* extension;
+};
+inline constexpr std::array<OutputFormatInfo, 4> kOutputFormats = {{
+    {OutputFormat::Avif, "avif", "avif"},
+    {OutputFormat::Webp, "webp", "webp"},
+    {OutputFormat::Png, "png", "png"},
+    {OutputFormat::Jpg, "jpg", "jpg"},
+}};
+
+constexpr const OutputFormatInfo& info_of(OutputFormat format) { return kOutputFormats[static_cast<std::size_t>(format)]; }
+constexpr const char* name_of(OutputFormat format) { return info_of(format).name; }
 // The file extension of a format, without the dot: "avif", "webp", "png", "jpg".
-constexpr const char* extension_of(OutputFormat format) {
-    switch (format) {
-        case OutputFormat::Avif: return "avif";
-        case OutputFormat::Webp: return "webp";
-        case OutputFormat::Png: return "png";
-        case OutputFormat::Jpg: return "jpg";
-    }
-    return "avif";
-}
+constexpr const char* extension_of(OutputFormat format) { return info_of(format).extension; }
 
 }  // namespace quorvex::records

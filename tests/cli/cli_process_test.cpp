@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/file_bytes.hpp"
+#include "support/input_kinds.hpp"
 
 extern char** environ;
 
@@ -218,6 +219,29 @@ TEST_F(CliProcess, ConvertChoosesFormatAndSize) {
     EXPECT_EQ(quorvex::test::read_file_text(dir_ / "upper.JPEG").substr(0, 2), "\xFF\xD8");
 }
 
+// A photo stored landscape with EXIF orientation 6 displays portrait; so does
+// its conversion, unless the output keeps the tag (JPEG or PNG with --keep-metadata).
+TEST_F(CliProcess, ConvertedPhotosStandUpright) {
+    const std::string d = dir_.string();
+    ASSERT_EQ(std::system(("convert -size 64x48 gradient:red-blue " + d + "/turned.jpg && exiftool -q -q -n "
+                           "-overwrite_original -Orientation=6 " + d + "/turned.jpg").c_str()), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string size;
+    } cases[] = {
+        {{"convert", "turned.jpg", "turned.webp"}, "48\u00d764"},
+        {{"convert", "turned.jpg", "turned.png"}, "48\u00d764"},
+        {{"convert", "turned.jpg", "kept.png", "--keep-metadata"}, "64\u00d748"},
+        {{"convert", "turned.jpg", "small.avif", "--max-dim", "32", "-s", "10"}, "24\u00d732"},
+        {{"convert", "turned.jpg", "kept.jpg", "--keep-metadata"}, "64\u00d748"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cli(c.args);
+        ASSERT_EQ(run.status, 0) << c.args[2] << ": " << run.err;
+        EXPECT_THAT(run.out, HasSubstr("output: " + c.size + "\n")) << c.args[2];
+    }
+}
+
 TEST_F(CliProcess, ConvertErrors) {
     const struct {
         std::vector<std::string> args;
@@ -245,6 +269,49 @@ TEST_F(CliProcess, ConvertErrors) {
     const CliRun run = cli({"convert", "photo.jpg", "a-folder.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr("Output path resolves to a directory, expected a file: a-folder.png"));
+}
+
+TEST_F(CliProcess, OnlyRegularFilesAreReadAndEveryOtherKindIsRefusedAtOnce) {
+    const auto inputs = quorvex::test::make_input_kinds(dir_ / "kinds", quorvex::test::read_file_bytes(dir_ / "alpha.png"));
+    for (const auto& input : inputs) {
+        const std::string path = input.path.string();
+        const CliRun converted = cli({"convert", path, "kinds-out.webp"});
+        const CliRun described = cli({"info", path});
+        const std::string wrapper = "error: Failed to convert " + path + " \u2192 kinds-out.webp: ";
+        switch (input.is) {
+            case quorvex::test::InputKind::Is::Image:
+                EXPECT_EQ(converted.status, 0) << input.label << ": " << converted.err;
+                EXPECT_EQ(described.status, 0) << input.label << ": " << described.err;
+                break;
+            case quorvex::test::InputKind::Is::Special:
+                EXPECT_EQ(converted.status, 1) << input.label;
+                EXPECT_EQ(converted.err, wrapper + quorvex::test::not_regular_message(input) + "\n");
+                EXPECT_EQ(described.status, 1) << input.label;
+                EXPECT_EQ(described.err,
+                          "error: Failed to read " + path + ": " + quorvex::test::not_regular_message(input) + "\n");
+                break;
+            case quorvex::test::InputKind::Is::Missing:
+                EXPECT_EQ(converted.status, 1) << input.label;
+                EXPECT_THAT(converted.err, HasSubstr(wrapper + "Failed to stat input file: "));
+                EXPECT_EQ(described.err, "error: Failed to read " + path + ": File does not exist: " + path + "\n");
+                break;
+        }
+    }
+}
+
+TEST_F(CliProcess, OutputExtensionIsTheBytesAfterTheLastDot) {
+    // The rest of the name need not be UTF-8 for the extension to count.
+    CliRun run = cli({"convert", "anim.gif", "b\xff" "d.avif"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(quorvex::test::read_file_text(dir_ / "b\xff" "d.avif").substr(4, 4), "ftyp");
+    run = cli({"convert", "anim.gif", "c\xfe.PNG"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(quorvex::test::read_file_text(dir_ / "c\xfe.PNG").substr(1, 3), "PNG");
+
+    // Only the message shows the bytes as text.
+    run = cli({"convert", "anim.gif", "d.b\xffp"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "error: Cannot infer output format from extension 'b\uFFFDp'. Use --format avif|webp|png|jpg.\n");
 }
 
 }  // namespace

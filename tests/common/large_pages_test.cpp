@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t MIB = std::size_t{1} << 20;
 
 TEST(LargeBlock, IsAlignedZeroFilledAndWritableToItsLastByte) {
-    for (const std::size_t bytes : {std::size_t{1}, LARGE_BLOCK_BYTES, LARGE_BLOCK_BYTES + 1, 5 * MIB + 123}) {
+    for (const std::size_t bytes : {std::size_t{1}, kLargeBlockBytes, kLargeBlockBytes + 1, 5 * MIB + 123}) {
         SCOPED_TRACE(bytes);
         auto* block = static_cast<std::uint8_t*>(map_large_block(bytes));
         ASSERT_NE(block, nullptr);
@@ -38,10 +38,10 @@ TEST(LargeBlock, ImpossibleSizesGiveNoBlock) {
 // A buffer that grows across the threshold moves from the heap to a mapping
 // (and back when shrunk to fit); each block must go back the way it came.
 TEST(LargePageAllocator, BuffersKeepTheirContentAcrossTheThreshold) {
-    UninitVector<std::uint16_t> samples(LARGE_BLOCK_BYTES / 4);
+    UninitVector<std::uint16_t> samples(kLargeBlockBytes / 4);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(i * 7);
     const std::size_t small = samples.size();
-    samples.resize(LARGE_BLOCK_BYTES * 2);
+    samples.resize(kLargeBlockBytes * 2);
     for (std::size_t i = 0; i < small; ++i) ASSERT_EQ(samples[i], static_cast<std::uint16_t>(i * 7)) << i;
     samples.resize(small);
     samples.shrink_to_fit();

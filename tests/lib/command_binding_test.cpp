@@ -23,7 +23,7 @@ std::expected<std::string, std::string> read_text(const json& value) {
 
 class Binding : public ::testing::Test {
 protected:
-    testing::CapturingApp app;
+    test::CapturingApp app;
     ManagedStates states{std::nullopt};
     CommandContext context{states, app};
     std::atomic<int> body_runs{0};

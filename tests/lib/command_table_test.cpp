@@ -6,24 +6,25 @@
 #include <filesystem>
 
 #include "capturing_app.hpp"
-#include "converter/commands/test_images.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 #include "lib/command_table_runtime.hpp"
 
 namespace quorvex::app {
 namespace {
 
 using nlohmann::json;
-using testing::call;
+using test::call;
 
 class CommandTableTest : public ::testing::Test {
 protected:
-    std::shared_ptr<testing::CapturingApp> app = std::make_shared<testing::CapturingApp>();
+    std::shared_ptr<test::CapturingApp> app = std::make_shared<test::CapturingApp>();
     std::unique_ptr<CommandTable> table = make_command_table(app, std::nullopt);
 };
 
 TEST_F(CommandTableTest, NamesMatchExactly) {
     // The settings commands below read (never write) the settings file: keep them off the real one.
-    testing::TempDir home;
+    test::ScratchDir home;
     ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
     for (const char* name : {"convert_images", "Convert_Image", "", "get_session_stats "}) {
         EXPECT_FALSE(table->invoke_handler(name, json::object(), [](bool, std::string) { FAIL(); })) << name;
@@ -90,7 +91,7 @@ TEST_F(CommandTableTest, CancelAnswersNullWhileAConversionHoldsTheGuard) {
 }
 
 TEST(InitialFile, IsHandedOutOnce) {
-    auto app = std::make_shared<testing::CapturingApp>();
+    auto app = std::make_shared<test::CapturingApp>();
     auto table = make_command_table(app, std::string("/home/u/photo \"1\".png"));
     EXPECT_EQ(call(*table, "get_initial_file").body, R"("/home/u/photo \"1\".png")");
     EXPECT_EQ(call(*table, "get_initial_file").body, "null");
@@ -103,8 +104,8 @@ TEST(InitialFile, IsHandedOutOnce) {
 }
 
 TEST_F(CommandTableTest, OpenPathShowsTheFolderOfAFile) {
-    testing::TempDir dir;
-    testing::write_text(dir / "a.png", "x");
+    test::ScratchDir dir;
+    test::write_text(dir / "a.png", "x");
     EXPECT_EQ(call(*table, "open_path", json{{"path", (dir / "a.png").string()}}).body, "null");
     EXPECT_EQ(call(*table, "open_path", json{{"path", dir.path().string()}}).body, "null");
     EXPECT_EQ(app->opened(), (std::vector<std::string>{dir.path().string(), dir.path().string()}));
@@ -121,8 +122,8 @@ TEST_F(CommandTableTest, OpenPathShowsTheFolderOfAFile) {
 
 TEST_F(CommandTableTest, CallsRunConcurrently) {
     // Slow and fast calls answer independently: many at once all complete.
-    std::vector<std::future<testing::Answer>> answers;
-    for (int i = 0; i < 64; ++i) answers.push_back(testing::start_call(*table, "get_session_stats", json::object()));
+    std::vector<std::future<test::Answer>> answers;
+    for (int i = 0; i < 64; ++i) answers.push_back(test::start_call(*table, "get_session_stats", json::object()));
     for (auto& a : answers) EXPECT_EQ(a.get().body, "[0,0]");
 }
 

@@ -6,6 +6,9 @@
 // Paths handed to the desktop opener are printed as {"opened":"<path>"}
 // instead of being opened. Exits once input has closed and every call has
 // answered. "bytes":[...] in place of "args" sends a raw-bytes payload.
+// The update check asks the program's configured endpoint unless
+//   --update-endpoint <address template> [--update-ca <PEM file>]
+// point it elsewhere (a local test server and its certificate).
 
 #include <cstdio>
 #include <iostream>
@@ -39,6 +42,9 @@ std::string text_json(const std::string& text) {
 
 class PrintingAppHandle final : public quorvex::app::AppHandle {
 public:
+    quorvex::integration::UpdateSource update = AppHandle::update_source();
+
+    quorvex::integration::UpdateSource update_source() const override { return update; }
     bool emit(std::string_view event, std::string payload_json) override {
         print_line("{\"event\":" + text_json(std::string(event)) + ",\"payload\":" + payload_json + "}");
         return true;
@@ -51,9 +57,23 @@ public:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     quorvex::platform::tune_heap_for_images();  // as the desktop program does
-    auto table = quorvex::app::make_command_table(std::make_shared<PrintingAppHandle>(), std::nullopt);
+    auto app = std::make_shared<PrintingAppHandle>();
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "usage: quorvex_invoke [--update-endpoint <address>] [--update-ca <PEM file>]\n");
+        return 2;
+    }
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--update-endpoint") app->update.endpoint = argv[i + 1];
+        else if (flag == "--update-ca") app->update.ca_file = argv[i + 1];
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    auto table = quorvex::app::make_command_table(app, std::nullopt);
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;

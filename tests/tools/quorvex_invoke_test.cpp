@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -15,19 +18,24 @@
 
 #include <nlohmann/json.hpp>
 
-#include "converter/commands/test_images.hpp"
+#include "support/input_kinds.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 
 extern char** environ;
 
 namespace quorvex {
 namespace {
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 
-// quorvex_invoke as a child process with its standard input and output piped.
+// quorvex_invoke (or a copy of it at `program`) as a child process with its
+// standard input and output piped.
 class InvokeProcess {
 public:
-    InvokeProcess() {
+    explicit InvokeProcess(std::vector<std::string> options = {},
+                           std::string program = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke") {
         int in_pipe[2];
         int out_pipe[2];
         EXPECT_EQ(::pipe(in_pipe), 0);
@@ -38,9 +46,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
         posix_spawn_file_actions_addclose(&actions, in_pipe[1]);
         posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-        std::string program = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke";
-        char* argv[] = {program.data(), nullptr};
-        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ), 0);
+        std::vector<char*> argv{program.data()};
+        for (auto& option : options) argv.push_back(option.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in_pipe[0]);
         ::close(out_pipe[1]);
@@ -111,12 +120,12 @@ private:
     std::vector<json> lines_;
 };
 
-std::string write_png(const testing::TempDir& dir, const std::string& name, std::uint32_t size, std::uint32_t seed) {
-    testing::PngSpec spec;
+std::string write_png(const test::ScratchDir& dir, const std::string& name, std::uint32_t size, std::uint32_t seed) {
+    test::PngSpec spec;
     spec.width = size;
     spec.height = size;
     spec.seed = seed;
-    testing::write_file(dir / name, testing::make_png(spec));
+    test::write_file(dir / name, test::make_png(spec));
     return (dir / name).string();
 }
 
@@ -139,7 +148,7 @@ TEST(QuorvexInvoke, AnswersErrorsOfTheTableAndOfTheShell) {
 }
 
 TEST(QuorvexInvoke, TwoConversionsAtOnceOneIsRefused) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     const std::string input = write_png(dir, "big.png", 800, 7);
     const json options = {{"format", "avif"}, {"speed", 6}};
     InvokeProcess driver;
@@ -165,10 +174,10 @@ TEST(QuorvexInvoke, TwoConversionsAtOnceOneIsRefused) {
 }
 
 TEST(QuorvexInvoke, BatchPrintsItsEventsBeforeItsAnswer) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     const std::vector<std::string> inputs = {write_png(dir, "a.png", 40, 1), (dir / "broken.png").string(),
                                              write_png(dir, "c.png", 30, 2)};
-    testing::write_text(inputs[1], "broken");
+    test::write_text(inputs[1], "broken");
     InvokeProcess driver;
     driver.send({{"id", "batch"}, {"cmd", "convert_batch"},
                  {"args", {{"request", {{"inputPaths", inputs}, {"outputDir", (dir / "out").string()},
@@ -185,8 +194,8 @@ TEST(QuorvexInvoke, BatchPrintsItsEventsBeforeItsAnswer) {
 }
 
 TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
-    testing::TempDir dir;
-    testing::write_text(dir / "a.png", "x");
+    test::ScratchDir dir;
+    test::write_text(dir / "a.png", "x");
     InvokeProcess driver;
     driver.send({{"id", 1}, {"cmd", "open_path"}, {"args", {{"path", (dir / "a.png").string()}}}});
     driver.close_input();
@@ -195,6 +204,8 @@ TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], (json{{"opened", dir.path().string()}}));
     EXPECT_EQ(lines[1], (json{{"id", 1}, {"ok", nullptr}}));
+}
+
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "converter/commands/unicode_text.hpp"
+#include "common/text.hpp"
 
 namespace quorvex::converter {
 namespace {

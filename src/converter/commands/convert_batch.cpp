@@ -27,31 +27,37 @@ struct BatchRun {
     const records::BatchConversionRequest& request;
     std::vector<std::filesystem::path> outputs;
     std::vector<std::optional<std::size_t>> clashes;
+    std::vector<bool> over_inputs;
     RunProgressEmitter emitter;
     RunResults results;
     std::atomic<std::uint64_t> completed{0};
     std::atomic<std::uint64_t> bytes_saved{0};
 
-    BatchRun(ConverterState& s, app::AppHandle& app, const records::BatchConversionRequest& r)
-        : state(s), request(r), emitter(app) {
+    BatchRun(ConverterState& s, EventSink& events, const records::BatchConversionRequest& r)
+        : state(s), request(r), emitter(events) {
         outputs.reserve(r.inputPaths.size());
         for (const auto& input : r.inputPaths)
             outputs.push_back(output_path_for(r.outputDir, output_stem_of(input), "", r.options.format));
         clashes = find_output_clashes(outputs);
+        over_inputs = find_outputs_over_inputs(outputs, r.inputPaths);
     }
 
     void convert_one(std::size_t index) {
         if (state.cancel_requested()) return;
         const std::string& input = request.inputPaths[index];
         const std::filesystem::path& output = outputs[index];
-        const char* status = STATUS_PROCESSING;
+        const char* status = kStatusProcessing;
         std::error_code ec;
-        if (clashes[index]) {
+        if (over_inputs[index]) {
+            // Converting would replace another file the user asked to convert.
+            results.add_failure({input, "Output path is another input of this batch, refusing to overwrite it: " +
+                                            output.string()});
+        } else if (clashes[index]) {
             // Same output file as an earlier entry: converting both would write one file twice at once.
             results.add_failure({input, "Output path is already used by an earlier file of this batch: " +
                                             output.string()});
         } else if (request.skipExisting && std::filesystem::exists(output, ec)) {
-            status = STATUS_SKIPPED_EXISTS;
+            status = kStatusSkippedExists;
         } else if (auto converted = decode_and_convert(input, output, request.options)) {
             bytes_saved.fetch_add(bytes_saved_by(*converted));
             results.add_success(std::move(*converted));
@@ -87,13 +93,13 @@ std::vector<std::size_t> largest_first(const std::vector<std::string>& inputs) {
 
 }  // namespace
 
-Result<records::BatchResult> convert_batch(ConverterState& state, app::AppHandle& app,
+Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& events,
                                            const records::BatchConversionRequest& request) {
-    if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
+    if (!state.begin_conversion()) return fail(kConversionInProgress);
     ConversionGuard guard(state);
     const auto start = std::chrono::steady_clock::now();
 
-    BatchRun run(state, app, request);
+    BatchRun run(state, events, request);
     const std::vector<std::size_t> order = largest_first(request.inputPaths);
     // One file per task. Each task takes the next file in `order` when it
     // starts, so files start biggest first whichever thread runs the task.
@@ -106,7 +112,7 @@ Result<records::BatchResult> convert_batch(ConverterState& state, app::AppHandle
     records::BatchResult result = run.results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());
     guard.release();
-    emit_conversion_complete(app, "{\"Ok\":" + records::serialize_batch_result(result) + "}");
+    emit_conversion_complete(events, records::serialize_batch_outcome(result));
     return result;
 }
 

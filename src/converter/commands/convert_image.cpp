@@ -22,7 +22,7 @@ Result<records::ConversionResult> convert_image(ConverterState& state, const std
                                                 const std::string& output_path,
                                                 const records::ConversionOptions& options) {
     if (auto checked = check_output_path(output_path); !checked) return std::unexpected(std::move(checked.error()));
-    if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
+    if (!state.begin_conversion()) return fail(kConversionInProgress);
     ConversionGuard guard(state);
 
     Result<records::ConversionResult> result = [&]() -> Result<records::ConversionResult> {

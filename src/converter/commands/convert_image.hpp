@@ -11,7 +11,7 @@
 
 namespace quorvex::converter {
 
-inline constexpr const char* CONVERSION_IN_PROGRESS = "A conversion is already in progress";
+inline constexpr const char* kConversionInProgress = "A conversion is already in progress";
 
 Result<records::ConversionResult> convert_image(ConverterState& state, const std::string& input_path,
                                                 const std::string& output_path,

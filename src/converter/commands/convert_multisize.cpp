@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include <oneapi/tbb/blocked_range.h>
@@ -35,15 +36,15 @@ records::ConversionOptions options_for_size(const records::ConversionOptions& ba
     return options;
 }
 
-Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHandle& app,
+Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink& events,
                                                const records::MultiSizeRequest& request) {
-    if (!state.begin_conversion()) return fail(CONVERSION_IN_PROGRESS);
+    if (!state.begin_conversion()) return fail(kConversionInProgress);
     ConversionGuard guard(state);
     const auto start = std::chrono::steady_clock::now();
 
     const auto fail_run = [&](Error error) -> Result<records::BatchResult> {
         guard.release();
-        emit_conversion_complete(app, "null");
+        emit_conversion_complete(events, "null");
         return std::unexpected(std::move(error));
     };
 
@@ -61,11 +62,19 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHa
         outputs.push_back(output_path_for(request.outputDir, stem, size.suffix, request.options.format));
     const auto clashes = find_output_clashes(outputs);
 
-    RunProgressEmitter emitter(app);
+    RunProgressEmitter emitter(events);
     RunResults results;
     std::atomic<std::uint64_t> completed{0};
     const std::uint64_t total = request.sizes.size();
-    const DecodedImage& image = *input->image;
+    // Every size shares the format and the metadata choice, so the shared
+    // decoded image is turned (when it must be) once for all of them.
+    std::optional<DecodedImage> turned;
+    if (!outputs.empty()) {
+        if (const Orientation turn = output_turn(request.inputPath, outputs.front(), request.options);
+            turn != Orientation::Upright)
+            turned = turn_image(*input->image, turn);
+    }
+    const DecodedImage& image = turned ? *turned : *input->image;
 
     const auto convert_one = [&](std::size_t index) {
         const records::SizeSpec& size = request.sizes[index];
@@ -73,7 +82,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHa
             // Same output file as an earlier size: both would write one file at once.
             results.add_failure({size.name, "Output path is already used by an earlier size of this run: " +
                                                 outputs[index].string()});
-        } else if (auto converted = convert_decoded(request.inputPath, image, input->original_size, outputs[index],
+        } else if (auto converted = convert_upright(request.inputPath, image, input->original_size, outputs[index],
                                                     options_for_size(request.options, size))) {
             results.add_success(std::move(*converted));
         } else {
@@ -93,7 +102,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHa
     records::BatchResult result = results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());
     guard.release();
-    emit_conversion_complete(app, records::serialize_batch_result(result));
+    emit_conversion_complete(events, records::serialize_batch_result(result));
     return result;
 }
 

@@ -3,7 +3,7 @@
 
 #include "common/error.hpp"
 #include "converter/state/converter_state.hpp"
-#include "lib/app_handle.hpp"
+#include "common/event_sink.hpp"
 #include "records/requests.hpp"
 #include "records/results.hpp"
 
@@ -16,7 +16,7 @@ records::ConversionOptions options_for_size(const records::ConversionOptions& ba
 // Fails as a whole when the guard is held, the folder cannot be created or
 // the input cannot be read; a failing size is an entry of the result.
 // Emits "conversion-complete" (null on a whole failure) before answering.
-Result<records::BatchResult> convert_multisize(ConverterState& state, app::AppHandle& app,
+Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink& events,
                                                const records::MultiSizeRequest& request);
 
 }  // namespace quorvex::converter

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "converter/commands/unicode_text.hpp"
+#include "common/text.hpp"
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/resize/plan.hpp"
@@ -37,24 +37,18 @@ std::string name_of(const std::string& path) {
     return is_valid_utf8(text) ? text : std::string{};
 }
 
-// The extension lower-cased, or "" when there is none or it is not UTF-8.
-std::string extension_of(const std::string& path) {
-    const fs::path name = fs::path(trimmed_path(path)).filename();
-    if (name.empty() || name == "." || name == "..") return {};
-    const std::string ext = name.extension().string();
-    if (ext.size() < 2) return {};
-    const std::string body = ext.substr(1);
-    return is_valid_utf8(body) ? unicode_lower(body) : std::string{};
-}
 
 Result<FileFacts> read_facts(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail("File does not exist: " + path);
     if (::stat(path.c_str(), &st) != 0) return fail("Failed to read file metadata");
+    if (auto regular = check_regular_input(path, st.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
     FileFacts facts;
     facts.length = static_cast<std::uint64_t>(st.st_size);
     if (auto ok = check_input_size_ceiling(facts.length); !ok) return std::unexpected(std::move(ok.error()));
-    facts.extension = extension_of(path);
+    // Shown to the page as the format, so lower-cased beyond ASCII too.
+    facts.extension = unicode_lower(lower_extension(fs::path(trimmed_path(path))));
 
     auto image = image_facts_of_file(path);
     if (!image) return std::unexpected(std::move(image.error()));

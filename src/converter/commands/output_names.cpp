@@ -1,8 +1,12 @@
 #include "converter/commands/output_names.hpp"
 
-#include <unordered_map>
+#include <sys/stat.h>
 
-#include "converter/commands/unicode_text.hpp"
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "common/text.hpp"
 
 namespace quorvex::converter {
 
@@ -32,6 +36,30 @@ std::vector<std::optional<std::size_t>> find_output_clashes(const std::vector<st
         if (!inserted) clashes[i] = it->second;
     }
     return clashes;
+}
+
+std::vector<bool> find_outputs_over_inputs(const std::vector<std::filesystem::path>& outputs,
+                                           const std::vector<std::string>& inputs) {
+    // One file, however it is reached, has one device and inode number.
+    using FileId = std::pair<dev_t, ino_t>;
+    const auto id_of = [](const char* path) -> std::optional<FileId> {
+        struct stat st {};
+        if (::stat(path, &st) != 0) return std::nullopt;
+        return FileId{st.st_dev, st.st_ino};
+    };
+    std::multimap<FileId, std::size_t> input_entries;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (const auto id = id_of(inputs[i].c_str())) input_entries.emplace(*id, i);
+
+    std::vector<bool> over_input(outputs.size(), false);
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto id = id_of(outputs[i].c_str());
+        if (!id) continue;
+        const auto [first, last] = input_entries.equal_range(*id);
+        for (auto it = first; it != last; ++it)
+            if (it->second != i) over_input[i] = true;
+    }
+    return over_input;
 }
 
 }  // namespace quorvex::converter

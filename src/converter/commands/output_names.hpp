@@ -23,4 +23,11 @@ std::filesystem::path output_path_for(std::string_view output_dir, std::string_v
 // any. Two entries of one run must never write the same file concurrently.
 std::vector<std::optional<std::size_t>> find_output_clashes(const std::vector<std::filesystem::path>& outputs);
 
+// For each output path, whether it is (links resolved, hard links too) the
+// file of another entry of `inputs`: writing it would replace an input of the
+// same run. An output that is its own entry's input is left to the engine,
+// which refuses it with its own message.
+std::vector<bool> find_outputs_over_inputs(const std::vector<std::filesystem::path>& outputs,
+                                           const std::vector<std::string>& inputs);
+
 }  // namespace quorvex::converter

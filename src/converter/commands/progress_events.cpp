@@ -5,21 +5,21 @@
 
 namespace quorvex::converter {
 
-bool emit_conversion_progress(app::AppHandle& app, const records::ConversionProgress& progress) {
-    return app.emit(PROGRESS_EVENT, records::serialize_progress(progress));
+bool emit_conversion_progress(EventSink& events, const records::ConversionProgress& progress) {
+    return events.emit(kProgressEvent, records::serialize_progress(progress));
 }
 
 void RunProgressEmitter::emit(const records::ConversionProgress& progress) {
     if (silenced_.load()) return;
-    if (!emit_conversion_progress(app_, progress)) {
+    if (!emit_conversion_progress(events_, progress)) {
         if (!silenced_.exchange(true))
-            log::debug(COMMANDS_LOG_TARGET, "conversion-progress emit failed (silencing further emits): {}",
+            log::debug(kCommandsLogTarget, "conversion-progress emit failed (silencing further emits): {}",
                        "the event could not be delivered");
     }
 }
 
-void emit_conversion_complete(app::AppHandle& app, std::string payload_json) {
-    (void)app.emit(COMPLETE_EVENT, std::move(payload_json));
+void emit_conversion_complete(EventSink& events, std::string payload_json) {
+    (void)events.emit(kCompleteEvent, std::move(payload_json));
 }
 
 }  // namespace quorvex::converter

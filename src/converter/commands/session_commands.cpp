@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "records/json_write.hpp"
+
 namespace quorvex::converter {
 
 Status cancel_conversion(ConverterState& state) {
@@ -16,10 +18,15 @@ std::optional<records::ConversionProgress> get_conversion_progress(const Convert
 }
 
 std::string serialize_session_stats(const SessionStats& stats) {
-    return "[" + std::to_string(stats.bytes_saved) + "," + std::to_string(stats.files_converted) + "]";
+    return records::json_text([&](records::JsonWriter& w) {
+        w.begin_array();
+        w.u64(stats.bytes_saved);
+        w.u64(stats.files_converted);
+        w.end_array();
+    });
 }
 
-Status open_path(app::AppHandle& app, const std::string& path) {
+Status open_path(PathOpener& opener, const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail("Path does not exist: " + path);
 
@@ -34,7 +41,7 @@ Status open_path(app::AppHandle& app, const std::string& path) {
             if (target.empty()) target = ".";
         }
     }
-    if (auto opened = app.open_local_path(target); !opened)
+    if (auto opened = opener.open_local_path(target); !opened)
         return fail("Failed to open path: " + opened.error().outermost());
     return {};
 }

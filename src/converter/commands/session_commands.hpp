@@ -6,7 +6,7 @@
 
 #include "common/error.hpp"
 #include "converter/state/converter_state.hpp"
-#include "lib/app_handle.hpp"
+#include "common/path_opener.hpp"
 #include "records/results.hpp"
 
 namespace quorvex::converter {
@@ -20,6 +20,6 @@ std::optional<records::ConversionProgress> get_conversion_progress(const Convert
 std::string serialize_session_stats(const SessionStats& stats);
 
 // Opens a folder (or, for a file, the folder that holds it) with the desktop's default handler.
-Status open_path(app::AppHandle& app, const std::string& path);
+Status open_path(PathOpener& opener, const std::string& path);
 
 }  // namespace quorvex::converter

@@ -9,6 +9,11 @@
 
 namespace quorvex::converter {
 
+// The largest buffer the engine allocates for one image, by the decoders and
+// by the resizer alike (sizes are not bounded by the page, so a plan can ask
+// for any u32 x u32 target).
+inline constexpr std::uint64_t kMaxBufferBytes = 536870912;
+
 // Channels are interleaved per pixel in the order of the name; 16-bit samples
 // are unsigned, float samples are 32-bit IEEE with nominal range 0..1.
 enum class PixelLayout : std::uint8_t { L8, La8, Rgb8, Rgba8, L16, La16, Rgb16, Rgba16, Rgb32F, Rgba32F };

@@ -12,6 +12,7 @@
 
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
+#include "converter/formats/orient/source_orientation.hpp"
 #include "common/atomic_write.hpp"
 #include "converter/formats/resize/plan.hpp"
 #include "converter/formats/resize/resize.hpp"
@@ -43,7 +44,7 @@ ResizePlan plan_for(Dimensions stored, const records::ConversionOptions& options
 // A JPEG reduced in the DCT is filtered block by block, less cleanly than by
 // the resizer. Leaving the resizer at least this much of the reduction keeps
 // the picture as close to the full decode's as the filters are to one another.
-constexpr std::uint64_t RESIZER_SHARE = 2;
+constexpr std::uint64_t kResizerShare = 2;
 
 // What the decoder may reduce to: the resize size with the resizer's share,
 // or the stored size itself for nearest-neighbour, which must see the stored
@@ -51,14 +52,17 @@ constexpr std::uint64_t RESIZER_SHARE = 2;
 Dimensions smallest_decode(Dimensions stored, const ResizePlan& plan, records::ResizeAlgorithm algorithm) {
     if (algorithm == records::ResizeAlgorithm::Nearest) return stored;
     const auto share = [](std::uint32_t side) {
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>(side * RESIZER_SHARE, UINT32_MAX));
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(side * kResizerShare, UINT32_MAX));
     };
     return {share(plan.resize_width), share(plan.resize_height)};
 }
 
-// The plan is made from the stored size, which a reduced decode no longer shows.
+// The plan is made from the upright size of the whole picture, which a
+// reduced decode no longer shows. `turned`, when set, holds `image` turned
+// upright and is released as soon as a later step has made its own copy.
 Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
-                                                  const ResizePlan& plan, std::uint64_t input_size,
+                                                  std::optional<DecodedImage> turned, const ResizePlan& plan,
+                                                  std::uint64_t input_size,
                                                   const fs::path& output_path,
                                                   const records::ConversionOptions& options,
                                                   std::chrono::steady_clock::time_point started) {
@@ -72,10 +76,10 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     }
 
     // `current` points at the decoded image until a step makes a new one.
-    std::optional<DecodedImage> owned;
-    const DecodedImage* current = &image;
-    if (plan.resize_width != image.width || plan.resize_height != image.height) {
-        auto scaled = scale_image(image, plan.resize_width, plan.resize_height, options.resizeAlgorithm);
+    std::optional<DecodedImage> owned = std::move(turned);
+    const DecodedImage* current = owned ? &*owned : &image;
+    if (plan.resize_width != current->width || plan.resize_height != current->height) {
+        auto scaled = scale_image(*current, plan.resize_width, plan.resize_height, options.resizeAlgorithm);
         if (!scaled) return std::unexpected(std::move(scaled).error());
         owned = std::move(*scaled);
         current = &*owned;
@@ -127,29 +131,65 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
 
 }  // namespace
 
+Orientation output_turn(const fs::path& input_path, const fs::path& output_path,
+                        const records::ConversionOptions& options) {
+    const Orientation stored = read_source_orientation(input_path);
+    if (stored == Orientation::Upright) return stored;
+    // The copied tag turns the stored pixels; turning them too would turn twice.
+    if (!options.stripMetadata && source_exif_travels(input_path, output_path, options.format))
+        return Orientation::Upright;
+    return stored;
+}
+
+Result<records::ConversionResult> convert_upright(const fs::path& input_path, const DecodedImage& upright,
+                                                  std::uint64_t input_size, const fs::path& output_path,
+                                                  const records::ConversionOptions& options) {
+    const auto started = std::chrono::steady_clock::now();
+    return convert_planned(input_path, upright, std::nullopt, plan_for({upright.width, upright.height}, options),
+                           input_size, output_path, options, started);
+}
+
 Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
                                                   std::uint64_t input_size, const fs::path& output_path,
                                                   const records::ConversionOptions& options) {
     const auto started = std::chrono::steady_clock::now();
-    return convert_planned(input_path, image, plan_for({image.width, image.height}, options), input_size,
-                           output_path, options, started);
+    std::optional<DecodedImage> turned;
+    if (const Orientation turn = output_turn(input_path, output_path, options); turn != Orientation::Upright)
+        turned = turn_image(image, turn);
+    const DecodedImage& upright = turned ? *turned : image;
+    const ResizePlan plan = plan_for({upright.width, upright.height}, options);
+    return convert_planned(input_path, image, std::move(turned), plan, input_size, output_path, options, started);
 }
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
                                                      const records::ConversionOptions& options) {
-    // The plan is made as soon as the stored size is known, so that the
-    // decoder can stop at the size the resize needs.
+    // The turn is read once the reader has accepted the file, and the plan
+    // made from the upright size as soon as the stored size is known, so that
+    // the decoder can stop at the size the resize needs.
+    std::optional<Orientation> turn;
+    const auto turn_once = [&] {
+        if (!turn) turn = output_turn(input_path, output_path, options);
+        return *turn;
+    };
     std::optional<ResizePlan> plan;
     const SmallestNeeded smallest = [&](Dimensions stored) {
-        plan = plan_for(stored, options);
-        return smallest_decode(stored, *plan, options.resizeAlgorithm);
+        const Orientation o = turn_once();
+        const Dimensions upright = turned_size(stored, o);
+        plan = plan_for(upright, options);
+        return turned_size(smallest_decode(upright, *plan, options.resizeAlgorithm), o);
     };
     auto input = read_input_image(input_path, &smallest);
     if (!input) return std::unexpected(std::move(input).error());
-    const DecodedImage& image = input->image;
     const auto started = std::chrono::steady_clock::now();
-    return convert_planned(input_path, image, plan ? *plan : plan_for({image.width, image.height}, options),
-                           input->file_size, output_path, options, started);
+    std::optional<DecodedImage> turned;
+    if (const Orientation o = turn_once(); o != Orientation::Upright) {
+        turned = turn_image(input->image, o);
+        input->image = DecodedImage{};  // only the turned pixels are needed from here
+    }
+    const DecodedImage& upright = turned ? *turned : input->image;
+    if (!plan) plan = plan_for({upright.width, upright.height}, options);
+    return convert_planned(input_path, input->image, std::move(turned), *plan, input->file_size, output_path,
+                           options, started);
 }
 
 }  // namespace quorvex::converter

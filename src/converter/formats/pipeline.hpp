@@ -8,12 +8,25 @@
 
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
+#include "converter/formats/orient/orientation.hpp"
 #include "records/conversion_options.hpp"
 #include "records/results.hpp"
 
 namespace quorvex::converter {
 
 Result<records::ConversionResult> convert_decoded(const std::filesystem::path& input_path, const DecodedImage& image,
+                                                  std::uint64_t input_size, const std::filesystem::path& output_path,
+                                                  const records::ConversionOptions& options);
+
+// The turn a conversion gives the decoded pixels so that the output shows as
+// the source does: the source's orientation, unless the output carries the
+// source's EXIF block (and with it the tag that turns the stored pixels).
+Orientation output_turn(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+                        const records::ConversionOptions& options);
+
+// convert_decoded for pixels already given their output_turn, so that runs
+// converting one image many times turn it once.
+Result<records::ConversionResult> convert_upright(const std::filesystem::path& input_path, const DecodedImage& upright,
                                                   std::uint64_t input_size, const std::filesystem::path& output_path,
                                                   const records::ConversionOptions& options);
 

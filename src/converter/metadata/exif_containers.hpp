@@ -2,6 +2,7 @@
 // Finding and placing an EXIF block inside JPEG, PNG and WebP bytes.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,14 +13,16 @@ namespace quorvex::converter::exif {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint8_t EXIF_HEADER[6] = {'E', 'x', 'i', 'f', 0, 0};
-inline constexpr const char* RAW_PROFILE_KEYWORD = "Raw profile type exif";
-inline constexpr const char* NO_EXIF = "No EXIF data found!";
+inline constexpr std::uint8_t kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+inline constexpr const char* kRawProfileKeyword = "Raw profile type exif";
+// The log text of a source without an EXIF block.
+inline constexpr const char* kNoExif = "No EXIF data found!";
 
-// Readers: the TIFF-structured data, without the "Exif\0\0" header.
-Result<Bytes> find_in_jpeg(std::span<const std::uint8_t> file);
-Result<Bytes> find_in_png(std::span<const std::uint8_t> file);
-Result<Bytes> find_in_webp(std::span<const std::uint8_t> file);
+// Readers: the TIFF-structured data, without the "Exif\0\0" header; nothing
+// when the file has no EXIF block, an error when it cannot be read.
+Result<std::optional<Bytes>> find_in_jpeg(std::span<const std::uint8_t> file);
+Result<std::optional<Bytes>> find_in_png(std::span<const std::uint8_t> file);
+Result<std::optional<Bytes>> find_in_webp(std::span<const std::uint8_t> file);
 
 // Writers: APP1 right after SOI with every other APP1 removed; zTXt right
 // after IHDR with every other raw-profile EXIF chunk removed.

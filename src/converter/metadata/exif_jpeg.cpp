@@ -10,9 +10,9 @@
 namespace quorvex::converter::exif {
 namespace {
 
-constexpr std::uint8_t APP1 = 0xE1;
-constexpr std::uint8_t SOS = 0xDA;
-constexpr std::uint8_t EOI = 0xD9;
+constexpr std::uint8_t kApp1 = 0xE1;
+constexpr std::uint8_t kSos = 0xDA;
+constexpr std::uint8_t kEoi = 0xD9;
 
 struct Segment {
     std::size_t start = 0;  // at the FF of the marker
@@ -35,7 +35,7 @@ Result<std::size_t> walk_header(std::span<const std::uint8_t> file, Visit&& visi
         while (at + 1 < file.size() && file[at + 1] == 0xFF) ++at;  // fill bytes
         if (at + 1 >= file.size()) return fail("JPEG file ends inside its header");
         const std::uint8_t marker = file[at + 1];
-        if (marker == SOS || marker == EOI) return pos;
+        if (marker == kSos || marker == kEoi) return pos;
         if (is_standalone(marker)) {
             visit(Segment{pos, at + 2, marker, {}});
             pos = at + 2;
@@ -50,32 +50,32 @@ Result<std::size_t> walk_header(std::span<const std::uint8_t> file, Visit&& visi
 }
 
 bool has_exif_header(std::span<const std::uint8_t> payload) {
-    return payload.size() >= sizeof EXIF_HEADER && std::equal(EXIF_HEADER, EXIF_HEADER + 6, payload.begin());
+    return payload.size() >= sizeof kExifHeader && std::equal(kExifHeader, kExifHeader + 6, payload.begin());
 }
 
 }  // namespace
 
-Result<Bytes> find_in_jpeg(std::span<const std::uint8_t> file) {
+Result<std::optional<Bytes>> find_in_jpeg(std::span<const std::uint8_t> file) {
     std::optional<std::span<const std::uint8_t>> found;
     const auto walked = walk_header(file, [&](const Segment& s) {
-        if (!found && s.marker == APP1 && has_exif_header(s.payload)) found = s.payload.subspan(6);
+        if (!found && s.marker == kApp1 && has_exif_header(s.payload)) found = s.payload.subspan(6);
     });
     if (!walked) return std::unexpected(walked.error());
-    if (!found) return fail(NO_EXIF);
+    if (!found) return std::nullopt;
     if (!looks_like_tiff(*found)) return fail("Invalid EXIF data: no TIFF header");
     return Bytes(found->begin(), found->end());
 }
 
 Result<Bytes> put_in_jpeg(std::span<const std::uint8_t> file, std::span<const std::uint8_t> exif) {
-    const std::size_t segment_length = 2 + sizeof EXIF_HEADER + exif.size();
+    const std::size_t segment_length = 2 + sizeof kExifHeader + exif.size();
     if (segment_length > 0xFFFF) return fail("EXIF block too large for a JPEG APP1 segment");
-    Bytes out{0xFF, 0xD8, 0xFF, APP1, static_cast<std::uint8_t>(segment_length >> 8),
+    Bytes out{0xFF, 0xD8, 0xFF, kApp1, static_cast<std::uint8_t>(segment_length >> 8),
               static_cast<std::uint8_t>(segment_length & 0xFF)};
     out.reserve(file.size() + segment_length + 2);
-    out.insert(out.end(), EXIF_HEADER, EXIF_HEADER + 6);
+    out.insert(out.end(), kExifHeader, kExifHeader + 6);
     out.insert(out.end(), exif.begin(), exif.end());
     const auto scan = walk_header(file, [&](const Segment& s) {
-        if (s.marker != APP1) out.insert(out.end(), file.begin() + s.start, file.begin() + s.end);
+        if (s.marker != kApp1) out.insert(out.end(), file.begin() + s.start, file.begin() + s.end);
     });
     if (!scan) return std::unexpected(scan.error());
     out.insert(out.end(), file.begin() + *scan, file.end());

@@ -15,10 +15,10 @@
 namespace quorvex::converter::exif {
 namespace {
 
-constexpr std::uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 // A raw profile is hex text: twice the EXIF size and a little more. Anything
 // past this is not an EXIF block worth inflating.
-constexpr std::size_t MAX_PROFILE_TEXT = 64u << 20;
+constexpr std::size_t kMaxProfileText = 64u << 20;
 
 struct Chunk {
     std::size_t start = 0;  // at the length field
@@ -39,7 +39,7 @@ void put_be32(Bytes& out, std::uint32_t v) {
 // Calls `visit` for every chunk up to and including IEND.
 template <class Visit>
 Status walk_chunks(std::span<const std::uint8_t> file, Visit&& visit) {
-    if (file.size() < 8 || !std::equal(PNG_SIGNATURE, PNG_SIGNATURE + 8, file.begin())) return fail("Not a PNG file");
+    if (file.size() < 8 || !std::equal(kPngSignature, kPngSignature + 8, file.begin())) return fail("Not a PNG file");
     std::size_t pos = 8;
     while (pos < file.size()) {
         if (file.size() - pos < 12) return fail("PNG file ends inside a chunk header");
@@ -58,7 +58,7 @@ Status walk_chunks(std::span<const std::uint8_t> file, Visit&& visit) {
 // The keyword of a zTXt chunk and its compressed text, if it is one.
 bool is_exif_profile(const Chunk& chunk, std::span<const std::uint8_t>* compressed = nullptr) {
     if (chunk.type != "zTXt") return false;
-    const std::string_view keyword = RAW_PROFILE_KEYWORD;
+    const std::string_view keyword = kRawProfileKeyword;
     const auto& d = chunk.data;
     if (d.size() < keyword.size() + 2) return false;
     if (!std::equal(keyword.begin(), keyword.end(), d.begin()) || d[keyword.size()] != 0) return false;
@@ -79,7 +79,7 @@ Result<std::string> inflate_text(std::span<const std::uint8_t> compressed) {
         z.avail_out = sizeof buffer;
         rc = inflate(&z, Z_NO_FLUSH);
         text.append(buffer, sizeof buffer - z.avail_out);
-        if (text.size() > MAX_PROFILE_TEXT) rc = Z_MEM_ERROR;
+        if (text.size() > kMaxProfileText) rc = Z_MEM_ERROR;
         if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
     }
     inflateEnd(&z);
@@ -110,7 +110,7 @@ bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; 
 }  // namespace
 
 std::string raw_profile_text(std::span<const std::uint8_t> exif) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
+    static constexpr char kDigits[] = "0123456789abcdef";
     const std::size_t payload = exif.size() + 7;  // header, data, one zero byte
     char length[32];
     std::snprintf(length, sizeof length, "%8zu\n", payload);
@@ -118,10 +118,10 @@ std::string raw_profile_text(std::span<const std::uint8_t> exif) {
     text += length;
     text.reserve(text.size() + payload * 2 + 1);
     const auto put = [&](std::uint8_t b) {
-        text += DIGITS[b >> 4];
-        text += DIGITS[b & 15];
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
     };
-    for (const auto b : EXIF_HEADER) put(b);
+    for (const auto b : kExifHeader) put(b);
     for (const auto b : exif) put(b);
     put(0);
     text += '\n';
@@ -158,7 +158,7 @@ Result<Bytes> parse_raw_profile_text(std::string_view text) {
     }
     if (payload.size() != length) return fail("EXIF raw profile shorter than its length");
     std::span<const std::uint8_t> data(payload);
-    if (data.size() >= 6 && std::equal(EXIF_HEADER, EXIF_HEADER + 6, data.begin())) {
+    if (data.size() >= 6 && std::equal(kExifHeader, kExifHeader + 6, data.begin())) {
         data = data.subspan(6);
         // Our own form ends with one zero byte after the data.
         if (!data.empty() && data.back() == 0) data = data.first(data.size() - 1);
@@ -167,7 +167,7 @@ Result<Bytes> parse_raw_profile_text(std::string_view text) {
     return Bytes(data.begin(), data.end());
 }
 
-Result<Bytes> find_in_png(std::span<const std::uint8_t> file) {
+Result<std::optional<Bytes>> find_in_png(std::span<const std::uint8_t> file) {
     std::optional<Result<Bytes>> found;
     const auto walked = walk_chunks(file, [&](const Chunk& chunk) {
         std::span<const std::uint8_t> compressed;
@@ -185,12 +185,13 @@ Result<Bytes> find_in_png(std::span<const std::uint8_t> file) {
         return false;
     });
     if (!walked) return std::unexpected(walked.error());
-    if (!found) return fail(NO_EXIF);
-    return std::move(*found);
+    if (!found) return std::nullopt;
+    if (!*found) return std::unexpected(std::move(found->error()));
+    return std::move(**found);
 }
 
 Result<Bytes> put_in_png(std::span<const std::uint8_t> file, std::span<const std::uint8_t> exif) {
-    const std::string_view keyword = RAW_PROFILE_KEYWORD;
+    const std::string_view keyword = kRawProfileKeyword;
     auto compressed = deflate_text(raw_profile_text(exif));
     if (!compressed) return std::unexpected(compressed.error());
     Bytes chunk_data(keyword.begin(), keyword.end());
@@ -199,7 +200,7 @@ Result<Bytes> put_in_png(std::span<const std::uint8_t> file, std::span<const std
     chunk_data.insert(chunk_data.end(), compressed->begin(), compressed->end());
     if (chunk_data.size() > 0x7FFFFFFFu) return fail("EXIF block too large for a PNG chunk");
 
-    Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
+    Bytes out(kPngSignature, kPngSignature + 8);
     out.reserve(file.size() + chunk_data.size() + 12);
     bool first = true;
     bool saw_ihdr = false;

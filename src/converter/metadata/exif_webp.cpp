@@ -11,7 +11,7 @@
 namespace quorvex::converter::exif {
 namespace {
 
-constexpr std::uint8_t VP8X_EXIF_FLAG = 0x08;
+constexpr std::uint8_t kVp8xExifFlag = 0x08;
 
 std::uint32_t le32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
@@ -22,7 +22,7 @@ std::string_view fourcc(const std::uint8_t* p) { return {reinterpret_cast<const 
 
 }  // namespace
 
-Result<Bytes> find_in_webp(std::span<const std::uint8_t> file) {
+Result<std::optional<Bytes>> find_in_webp(std::span<const std::uint8_t> file) {
     if (file.size() < 12 || fourcc(file.data()) != "RIFF" || fourcc(file.data() + 8) != "WEBP") {
         return fail("Not a WebP file");
     }
@@ -38,18 +38,18 @@ Result<Bytes> find_in_webp(std::span<const std::uint8_t> file) {
         const auto data = file.subspan(pos + 8, size);
         if (first) {
             first = false;
-            if (type != "VP8X" || data.empty() || (data[0] & VP8X_EXIF_FLAG) == 0) return fail(NO_EXIF);
+            if (type != "VP8X" || data.empty() || (data[0] & kVp8xExifFlag) == 0) return std::nullopt;
             announced = true;
         } else if (announced && type == "EXIF") {
             std::span<const std::uint8_t> exif = data;
             // Some writers keep the JPEG-style header in the chunk.
-            if (exif.size() >= 6 && std::equal(EXIF_HEADER, EXIF_HEADER + 6, exif.begin())) exif = exif.subspan(6);
+            if (exif.size() >= 6 && std::equal(kExifHeader, kExifHeader + 6, exif.begin())) exif = exif.subspan(6);
             if (!looks_like_tiff(exif)) return fail("Invalid EXIF data: no TIFF header");
             return Bytes(exif.begin(), exif.end());
         }
         pos += 8 + size + (size & 1);  // chunks are padded to even sizes
     }
-    return fail(NO_EXIF);
+    return std::nullopt;
 }
 
 }  // namespace quorvex::converter::exif

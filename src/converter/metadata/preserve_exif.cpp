@@ -3,40 +3,22 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
 
-#include "common/log.hpp"
 #include "common/atomic_write.hpp"
+#include "common/log.hpp"
+#include "common/text.hpp"
+#include "converter/formats/format_table.hpp"
 #include "converter/metadata/exif.hpp"
 #include "converter/metadata/exif_containers.hpp"
 
 namespace quorvex::converter {
 namespace {
 
-constexpr const char* LOG_TARGET = "quorvex_lib::converter::metadata";
-
-bool valid_utf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        if (c < 0x80) extra = 0;
-        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) extra = 1;
-        else if ((c & 0xF0) == 0xE0) extra = 2;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
-        if (i + extra >= s.size() && extra > 0) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
+constexpr const char* kLogTarget = "quorvex_lib::converter::metadata";
 
 // Up to `limit` bytes from the start of the file (all of it by default).
 Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
@@ -55,17 +37,16 @@ Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
 
 // JPEG metadata sits ahead of the scan: a prefix of the file usually holds it
 // all, so a large photo is not read whole just to find its EXIF block.
-constexpr std::size_t JPEG_HEADER_PREFIX = 1u << 20;
+constexpr std::size_t kJpegHeaderPrefix = 1u << 20;
 
-Result<std::vector<std::uint8_t>> read_jpeg_exif(const std::filesystem::path& source) {
-    const auto prefix = read_file(source, JPEG_HEADER_PREFIX);
+Result<std::optional<std::vector<std::uint8_t>>> read_jpeg_exif(const std::filesystem::path& source) {
+    const auto prefix = read_file(source, kJpegHeaderPrefix);
     if (!prefix) return std::unexpected(prefix.error());
     auto found = exif::find_in_jpeg(*prefix);
     // Only a header cut off by the prefix needs the rest of the file; "no
     // EXIF" and a damaged block are answers from a complete header.
-    const bool complete = found || found.error().joined() == exif::NO_EXIF ||
-                          found.error().joined().starts_with("Invalid EXIF data");
-    if (complete || prefix->size() < JPEG_HEADER_PREFIX) return found;
+    const bool complete = found || found.error().joined().starts_with("Invalid EXIF data");
+    if (complete || prefix->size() < kJpegHeaderPrefix) return found;
     const auto whole = read_file(source);
     if (!whole) return std::unexpected(whole.error());
     return exif::find_in_jpeg(*whole);
@@ -93,12 +74,23 @@ bool carries_exif(records::OutputFormat format) {
     return format == records::OutputFormat::Png || format == records::OutputFormat::Jpg;
 }
 
-void log_read_failure(const std::filesystem::path& source, const Error& error) {
-    log::debug(LOG_TARGET, "No EXIF on {} (skipping preserve): {}", source.string(), error.joined());
+void log_read_failure(const std::filesystem::path& source, std::string_view reason) {
+    log::debug(kLogTarget, "No EXIF on {} (skipping preserve): {}", source.string(), reason);
+}
+
+// The source's EXIF block, or nothing after logging why there is none.
+std::optional<std::vector<std::uint8_t>> exif_to_carry(const std::filesystem::path& source) {
+    auto exif = read_exif_block(source);
+    if (!exif) {
+        log_read_failure(source, exif.error().joined());
+        return std::nullopt;
+    }
+    if (!*exif) log_read_failure(source, exif::kNoExif);
+    return std::move(*exif);
 }
 
 void log_write_failure(const std::filesystem::path& output, const Error& error) {
-    log::warn(LOG_TARGET, "Failed to write EXIF onto {}: {}", output.string(), error.joined());
+    log::warn(kLogTarget, "Failed to write EXIF onto {}: {}", output.string(), error.joined());
 }
 
 }  // namespace
@@ -106,16 +98,17 @@ void log_write_failure(const std::filesystem::path& output, const Error& error) 
 Result<ExifContainer> exif_container_of(const std::filesystem::path& path) {
     const std::string raw = path.extension().string();
     if (raw.size() <= 1) return fail("Can't get extension from given path!");
-    if (!valid_utf8(raw)) return fail("Can't convert file type to string!");
-    std::string ext = raw.substr(1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == "jpg" || ext == "jpeg") return ExifContainer::Jpeg;
-    if (ext == "png") return ExifContainer::Png;
-    if (ext == "webp") return ExifContainer::Webp;
+    if (!is_valid_utf8(raw)) return fail("Can't convert file type to string!");
+    switch (output_format_from_extension(lower_extension(path)).value_or(records::OutputFormat::Avif)) {
+        case records::OutputFormat::Jpg: return ExifContainer::Jpeg;
+        case records::OutputFormat::Png: return ExifContainer::Png;
+        case records::OutputFormat::Webp: return ExifContainer::Webp;
+        case records::OutputFormat::Avif: break;
+    }
     return fail("Can't read Metadata - Unsupported file type!");
 }
 
-Result<std::vector<std::uint8_t>> read_exif_block(const std::filesystem::path& source) {
+Result<std::optional<std::vector<std::uint8_t>>> read_exif_block(const std::filesystem::path& source) {
     if (!file_exists(source)) return fail("Can't read Metadata - File does not exist!");
     const auto container = exif_container_of(source);
     if (!container) return std::unexpected(container.error());
@@ -130,15 +123,20 @@ Result<std::vector<std::uint8_t>> read_exif_block(const std::filesystem::path& s
     return fail("Can't read Metadata - Unsupported file type!");
 }
 
+bool source_exif_travels(const std::filesystem::path& source, const std::filesystem::path& output,
+                         records::OutputFormat format) {
+    if (!carries_exif(format)) return false;
+    const auto container = exif_container_of(output);
+    if (!container || *container == ExifContainer::Webp) return false;
+    return read_exif_block(source).has_value();
+}
+
 std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& source,
                                                   const std::filesystem::path& output, records::OutputFormat format,
                                                   std::vector<std::uint8_t> encoded) {
     if (!carries_exif(format)) return encoded;
-    const auto exif = read_exif_block(source);
-    if (!exif) {
-        log_read_failure(source, exif.error());
-        return encoded;
-    }
+    const auto exif = exif_to_carry(source);
+    if (!exif) return encoded;
     auto spliced = splice(output, encoded, *exif);
     if (!spliced) {
         log_write_failure(output, spliced.error());
@@ -150,11 +148,8 @@ std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& s
 void preserve_exif(const std::filesystem::path& source, const std::filesystem::path& output,
                    records::OutputFormat format) {
     if (!carries_exif(format)) return;
-    const auto exif = read_exif_block(source);
-    if (!exif) {
-        log_read_failure(source, exif.error());
-        return;
-    }
+    const auto exif = exif_to_carry(source);
+    if (!exif) return;
     if (!file_exists(output)) {
         log_write_failure(output, Error("Can't write Metadata - File does not exist!"));
         return;

@@ -8,11 +8,11 @@ namespace quorvex::converter {
 namespace {
 
 // Seconds between 1601-01-01 (the file-time epoch) and 1970-01-01.
-constexpr std::uint64_t FILE_TIME_EPOCH_OFFSET = 11644473600ULL;
+constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ULL;
 
 // The same 64-bit file time (100 ns ticks since 1601) that read_input_image records.
 std::uint64_t file_time(const struct timespec& ts) {
-    const std::uint64_t seconds = static_cast<std::uint64_t>(ts.tv_sec) + FILE_TIME_EPOCH_OFFSET;
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ts.tv_sec) + kFileTimeEpochOffset;
     return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 

@@ -8,10 +8,9 @@ constexpr const char* kSecurityPolicy =
     "default-src 'self'; img-src 'self' quorvex-asset: data: blob:; style-src 'self' 'unsafe-inline'; "
     "font-src 'self' data:; connect-src 'self'";
 
-// Set per deployment: the update server and the key that signs its releases.
-// The key below is a placeholder until the release key is issued.
-constexpr const char* kUpdateEndpoint =
-    "https://updates.quorvex.example/updates/{{target}}-{{arch}}/{{current_version}}.json";
+// Set per deployment (with the update server, lib/app_release.hpp): the key
+// that signs its releases. The key below is a placeholder until the release
+// key is issued.
 constexpr const char* kUpdatePublicKey =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMDAwMDAwMDAwMDAwMDAwMApSV1FBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQQo=";
 
@@ -27,7 +26,7 @@ AppContext generated_context() {
         .fs_scope = {ScopeFolder::AppData, ScopeFolder::Download, ScopeFolder::Document, ScopeFolder::Picture,
                      ScopeFolder::Desktop, ScopeFolder::Home, ScopeFolder::Temp},
         .require_literal_leading_dot = false,
-        .updater = {kUpdateEndpoint, kUpdatePublicKey},
+        .updater = {std::string(app::UPDATE_ENDPOINT), kUpdatePublicKey},
         .assets = EmbeddedAssetTable(generated_asset_entries(), generated_script_hashes()),
         .icon_png = {},
     };

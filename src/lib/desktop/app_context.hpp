@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/app_release.hpp"
 #include "lib/desktop/embedded_assets.hpp"
 #include "lib/desktop/folder_scope.hpp"
 
@@ -12,7 +13,7 @@ namespace quorvex::desktop {
 
 struct PackageInfo {
     std::string product_name = "Quorvex";
-    std::string version = "1.0.2";
+    std::string version{app::APP_VERSION};
     std::string identifier = "com.halvorn.quorvex";
     std::string package_name = "quorvex";
     std::string description = "Professional AVIF image converter";
@@ -36,9 +37,9 @@ struct UpdaterConfig {
     std::string pubkey;
 };
 
-inline constexpr const char* PAGE_SCHEME = "quorvex";
-inline constexpr const char* ASSET_SCHEME = "quorvex-asset";
-inline constexpr const char* BRIDGE_HANDLER_NAME = "quorvex";
+inline constexpr const char* kPageScheme = "quorvex";
+inline constexpr const char* kAssetScheme = "quorvex-asset";
+inline constexpr const char* kBridgeHandlerName = "quorvex";
 
 struct AppContext {
     PackageInfo package;

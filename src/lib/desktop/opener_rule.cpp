@@ -13,7 +13,7 @@ bool is_word_char(char c) {
 
 }  // namespace
 
-// OPENER_PATTERN by hand: one of the prefixes, a word character, then at
+// kOpenerPattern by hand: one of the prefixes, a word character, then at
 // least one more character. A line break anywhere refuses the address (the
 // pattern's '.' stops at one, and such an address is no single address).
 bool opener_allows(std::string_view address) {
@@ -30,7 +30,7 @@ bool opener_allows(std::string_view address) {
 Status check_opener_address(std::string_view address) {
     if (opener_allows(address)) return {};
     return fail("Not allowed to open url " + std::string(address) + ": it does not match the pattern " +
-                std::string(OPENER_PATTERN));
+                std::string(kOpenerPattern));
 }
 
 }  // namespace quorvex::desktop

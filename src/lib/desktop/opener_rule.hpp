@@ -8,7 +8,7 @@
 
 namespace quorvex::desktop {
 
-inline constexpr std::string_view OPENER_PATTERN = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+inline constexpr std::string_view kOpenerPattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
 
 bool opener_allows(std::string_view address);
 // Success, or the validation error naming the refused address.

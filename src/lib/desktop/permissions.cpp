@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 8> kMainWindowGrants{
 }  // namespace
 
 Status check_permission(std::string_view window_label, std::string_view operation) {
-    const bool granted = window_label == MAIN_WINDOW_LABEL &&
+    const bool granted = window_label == kMainWindowLabel &&
                          std::find(kMainWindowGrants.begin(), kMainWindowGrants.end(), operation) != kMainWindowGrants.end();
     if (granted) return {};
     return fail("Command " + std::string(operation) + " not allowed by ACL");

@@ -8,7 +8,7 @@
 
 namespace quorvex::desktop {
 
-inline constexpr std::string_view MAIN_WINDOW_LABEL = "main";
+inline constexpr std::string_view kMainWindowLabel = "main";
 
 // Success when the window may call the service operation; otherwise the
 // error "Command {operation} not allowed by ACL".

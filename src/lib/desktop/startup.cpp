@@ -44,7 +44,7 @@ fs::path app_folder_or_temp(Result<fs::path> folder, const char* below) {
     std::error_code ec;
     fs::path temp = fs::temp_directory_path(ec);
     if (ec) temp = "/tmp";
-    return temp / std::string(platform::APP_IDENTIFIER) / below;
+    return temp / std::string(platform::kAppIdentifier) / below;
 }
 
 // Everything the running application holds; lives until the process ends.
@@ -78,9 +78,9 @@ Status create_main_window(Shell& shell) {
     const fs::path web_data = app_folder_or_temp(platform::app_data_dir(), "") / "webview";
     options.data_dir = web_data / "data";
     options.cache_dir = web_data / "cache";
-    options.page_scheme = PAGE_SCHEME;
-    options.asset_scheme = ASSET_SCHEME;
-    options.message_handler_name = BRIDGE_HANDLER_NAME;
+    options.page_scheme = kPageScheme;
+    options.asset_scheme = kAssetScheme;
+    options.message_handler_name = kBridgeHandlerName;
     options.user_script = shell_page_script();
     options.icon_png = context.icon_png;
 

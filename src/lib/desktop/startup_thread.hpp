@@ -9,9 +9,9 @@
 
 namespace quorvex::desktop {
 
-inline constexpr std::size_t STARTUP_THREAD_STACK = 8u * 1024u * 1024u;
+inline constexpr std::size_t kStartupThreadStack = 8u * 1024u * 1024u;
 
 // Fails only when the thread cannot be created.
-Status run_on_startup_thread(const std::function<void()>& work, std::size_t stack_size = STARTUP_THREAD_STACK);
+Status run_on_startup_thread(const std::function<void()>& work, std::size_t stack_size = kStartupThreadStack);
 
 }  // namespace quorvex::desktop

@@ -7,8 +7,8 @@ namespace quorvex::platform {
 void tune_heap_for_images() {
     // The largest threshold glibc accepts on 64-bit systems (half its arena
     // heap size); a fixed value also stops the threshold from moving.
-    constexpr int MMAP_THRESHOLD_BYTES = 32 << 20;
-    ::mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD_BYTES);
+    constexpr int kMmapThresholdBytes = 32 << 20;
+    ::mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
 }
 
 }  // namespace quorvex::platform

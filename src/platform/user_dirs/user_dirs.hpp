@@ -15,7 +15,7 @@
 namespace quorvex::platform {
 
 // Names the application's own folders below the per-user roots.
-inline constexpr std::string_view APP_IDENTIFIER = "com.halvorn.quorvex";
+inline constexpr std::string_view kAppIdentifier = "com.halvorn.quorvex";
 
 // The user's home folder ($HOME). Fails when it is unset or not absolute.
 Result<std::filesystem::path> home_dir();
@@ -25,6 +25,9 @@ Result<std::filesystem::path> roaming_app_data_dir();
 
 // The application's own folder below the roaming root (named by the identifier).
 Result<std::filesystem::path> app_data_dir();
+
+// The per-user data root: $XDG_DATA_HOME, else ~/.local/share.
+Result<std::filesystem::path> data_home_dir();
 
 // The application's log folder: ($XDG_DATA_HOME, else ~/.local/share)/<identifier>/logs.
 Result<std::filesystem::path> log_dir();

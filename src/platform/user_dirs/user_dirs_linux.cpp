@@ -102,13 +102,15 @@ Result<fs::path> roaming_app_data_dir() { return base_dir("XDG_CONFIG_HOME", ".c
 Result<fs::path> app_data_dir() {
     auto root = roaming_app_data_dir();
     if (!root) return root;
-    return *root / APP_IDENTIFIER;
+    return *root / kAppIdentifier;
 }
 
+Result<fs::path> data_home_dir() { return base_dir("XDG_DATA_HOME", fs::path(".local") / "share"); }
+
 Result<fs::path> log_dir() {
-    auto root = base_dir("XDG_DATA_HOME", fs::path(".local") / "share");
+    auto root = data_home_dir();
     if (!root) return root;
-    return *root / APP_IDENTIFIER / "logs";
+    return *root / kAppIdentifier / "logs";
 }
 
 Result<fs::path> documents_dir() { return user_dir("XDG_DOCUMENTS_DIR", "Documents"); }

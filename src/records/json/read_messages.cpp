@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/text.hpp"
 #include "records/json/shortest_double.hpp"
 
 namespace quorvex::records::json_detail {
@@ -11,25 +12,6 @@ void append_code_point_escape(std::string& out, std::uint32_t cp) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(cp));
     out += buffer;
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0, with its code point.
-std::size_t utf8_sequence(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) { length = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if (b0 >= 0xE0 && b0 <= 0xEF) { length = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if (b0 >= 0xF0 && b0 <= 0xF4) { length = 4; cp = b0 & 0x07; min = 0x10000; }
-    else return 0;
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
 }
 
 std::string found_but_expected(std::string_view lead, std::string_view found, std::string_view expected) {
@@ -75,17 +57,15 @@ std::string found_string(std::string_view value) {
             ++i;
             continue;
         }
-        std::uint32_t cp = 0;
-        const std::size_t length = utf8_sequence(value, i, cp);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
+        const std::size_t start = i;
+        const auto cp = decode_utf8(value, i);
+        if (!cp) {
+            out += "\xEF\xBF\xBD";  // one per byte
             ++i;
-        } else if (cp >= 0x80 && cp <= 0x9F) {
-            append_code_point_escape(out, cp);
-            i += length;
+        } else if (*cp >= 0x80 && *cp <= 0x9F) {
+            append_code_point_escape(out, *cp);
         } else {
-            out.append(value.substr(i, length));
-            i += length;
+            out.append(value.substr(start, i - start));
         }
     }
     out.push_back('"');

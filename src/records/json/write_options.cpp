@@ -4,9 +4,7 @@
 
 namespace quorvex::records {
 
-std::string_view format_name(OutputFormat format) {
-    return json_detail::kFormatNames[static_cast<std::size_t>(format)];
-}
+std::string_view format_name(OutputFormat format) { return name_of(format); }
 
 std::string_view chroma_name(ChromaSubsampling chroma) {
     return json_detail::kChromaNames[static_cast<std::size_t>(chroma)];

@@ -76,6 +76,15 @@ std::string serialize_batch_result(const BatchResult& result) {
     return json_text([&](JsonWriter& w) { write_json(w, result); });
 }
 
+std::string serialize_batch_outcome(const BatchResult& result) {
+    return json_text([&](JsonWriter& w) {
+        w.begin_object();
+        w.key("Ok");
+        write_json(w, result);
+        w.end_object();
+    });
+}
+
 std::string serialize_progress(const ConversionProgress& progress) {
     return json_text([&](JsonWriter& w) { write_json(w, progress); });
 }

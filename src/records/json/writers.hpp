@@ -32,6 +32,8 @@ void serialize_options_entry(JsonWriter& writer, std::string_view key, const Con
 std::string serialize_options(const ConversionOptions& options);
 std::string serialize_conversion_result(const ConversionResult& result);
 std::string serialize_batch_result(const BatchResult& result);
+// {"Ok":<result>}: a batch run's outcome as its complete event carries it.
+std::string serialize_batch_outcome(const BatchResult& result);
 std::string serialize_progress(const ConversionProgress& progress);
 std::string serialize_preset_list(const std::vector<ConversionPreset>& presets);
 std::string serialize_macro_list(const std::vector<Macro>& macros);

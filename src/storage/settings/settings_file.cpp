@@ -89,8 +89,7 @@ Status save_settings_file(const records::AppSettings& settings) {
     }
 
     // One temporary name per process: writers inside the process hold the settings lock.
-    fs::path temporary = *path;
-    temporary += "." + std::to_string(::getpid()) + ".tmp";
+    const fs::path temporary = temporary_path_for(*path, "settings");
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     auto written = write_file_atomically(*path, bytes, {.sync = true, .temporary = temporary});
     if (!written) return fail(std::move(written.error()), "Failed to write settings file");

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/commands/test_images.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 
 namespace quorvex::converter {
 namespace {
 
 TEST(CheckOutputPath, RejectsRelativePathsAndExistingFolders) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     const auto relative = check_output_path("out.avif");
     ASSERT_FALSE(relative);
     EXPECT_EQ(relative.error().outermost(), "Output path must be absolute: out.avif");
@@ -22,16 +23,16 @@ TEST(CheckOutputPath, RejectsRelativePathsAndExistingFolders) {
 }
 
 TEST(CheckOutputPath, AcceptsMissingFoldersBelowAnExistingRoot) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     EXPECT_TRUE(check_output_path((dir / "new1/new2/x.png").string()));
     EXPECT_TRUE(check_output_path("/quorvex-no-such-folder/new/x.webp"));
     // An existing file as the parent passes here; the write fails later with its own message.
-    testing::write_text(dir / "file", "x");
+    test::write_text(dir / "file", "x");
     EXPECT_TRUE(check_output_path((dir / "file/x.png").string()));
 }
 
 TEST(CheckOutputPath, ReservedDeviceStemsKeepTheirWrittenCase) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     const struct {
         const char* name;
         const char* reserved_stem;  // nullptr: accepted

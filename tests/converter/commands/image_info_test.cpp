@@ -4,8 +4,11 @@
 
 #include <filesystem>
 
-#include "converter/commands/test_images.hpp"
+#include "support/result_matchers.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 #include "converter/formats/encode/encode.hpp"
+#include "support/input_kinds.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -58,18 +61,18 @@ TEST(EstimateSize, WritesItsFourKeysInOrder) {
 
 class ImageInfoFiles : public ::testing::Test {
 protected:
-    testing::TempDir dir;
+    test::ScratchDir dir;
 
-    std::string write_png(const std::string& name, const testing::PngSpec& spec) {
+    std::string write_png(const std::string& name, const test::PngSpec& spec) {
         const fs::path path = dir / name;
-        testing::write_file(path, testing::make_png(spec));
+        test::write_file(path, test::make_png(spec));
         return path.string();
     }
 };
 
 TEST_F(ImageInfoFiles, PngFactsComeFromTheHeader) {
     const struct {
-        testing::PngSpec spec;
+        test::PngSpec spec;
         std::uint8_t bit_depth;
         bool has_alpha;
     } cases[] = {
@@ -81,7 +84,7 @@ TEST_F(ImageInfoFiles, PngFactsComeFromTheHeader) {
     for (const auto& c : cases) {
         const std::string path = write_png("img.png", c.spec);
         const auto info = get_image_info(path);
-        ASSERT_TRUE(info) << info.error().joined();
+        ASSERT_OK(info);
         EXPECT_EQ(*info, (ImageInfo{path, "img.png", 20, 10, fs::file_size(path), "png", c.has_alpha, c.bit_depth}));
     }
 }
@@ -92,10 +95,10 @@ TEST_F(ImageInfoFiles, FormatIsTheLowerCasedExtensionNotTheContent) {
     const auto jpeg = encode_image(pixels, OutputFormat::Jpg, 80, 4, false);
     ASSERT_TRUE(jpeg);
     const fs::path path = dir / "photo.PNG";
-    testing::write_file(path, *jpeg);
+    test::write_file(path, *jpeg);
 
     const auto info = get_image_info(path.string());
-    ASSERT_TRUE(info) << info.error().joined();
+    ASSERT_OK(info);
     EXPECT_EQ(info->format, "png");
     EXPECT_EQ(info->bitDepth, 8);
     EXPECT_FALSE(info->hasAlpha);
@@ -120,14 +123,39 @@ TEST_F(ImageInfoFiles, FailuresNameTheirCause) {
     EXPECT_EQ(get_image_info(missing).error().outermost(), "File does not exist: " + missing);
     EXPECT_EQ(estimate_size(missing, {}).error().outermost(), "File does not exist: " + missing);
 
-    testing::write_text(dir / "image.png", "this is not an image");
+    test::write_text(dir / "image.png", "this is not an image");
     EXPECT_EQ(get_image_info((dir / "image.png").string()).error().outermost(), "Failed to decode image");
 
     // A HEIF brand with a broken body goes to the HEIF decoder and fails the same way.
     std::vector<std::uint8_t> heic = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0,
                                       'm', 'i', 'f', '1', 'h', 'e', 'i', 'c', 0, 0, 0, 8, 'm', 'e', 't', 'a'};
-    testing::write_file(dir / "broken.heic", heic);
+    test::write_file(dir / "broken.heic", heic);
     EXPECT_EQ(get_image_info((dir / "broken.heic").string()).error().outermost(), "Failed to decode image");
+}
+
+TEST_F(ImageInfoFiles, OnlyRegularFilesAreAnsweredAndEveryOtherKindAtOnce) {
+    const auto inputs = test::make_input_kinds(dir / "kinds", testing::make_png({20, 10, 8, 6}));
+    const std::uint64_t memory_before = test::peak_memory_bytes();
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.label);
+        const std::string path = input.path.string();
+        const auto info = get_image_info(path);
+        const auto estimate = estimate_size(path, options_of(OutputFormat::Webp, 80));
+        if (input.is == test::InputKind::Is::Image) {
+            ASSERT_TRUE(info) << info.error().joined();
+            EXPECT_EQ(info->width, 20u);
+            ASSERT_TRUE(estimate) << estimate.error().joined();
+            EXPECT_EQ(estimate->outputWidth, 20u);
+            continue;
+        }
+        const std::string message = input.is == test::InputKind::Is::Special ? test::not_regular_message(input)
+                                                                              : "File does not exist: " + path;
+        ASSERT_FALSE(info);
+        EXPECT_EQ(info.error().chain(), std::vector<std::string>{message});
+        ASSERT_FALSE(estimate);
+        EXPECT_EQ(estimate.error().chain(), std::vector<std::string>{message});
+    }
+    EXPECT_LT(test::peak_memory_bytes() - memory_before, 256ULL << 20);
 }
 
 TEST(ImageInfoCorpus, DecodesWhatTheProbeDoesNotCover) {
@@ -146,7 +174,7 @@ TEST(ImageInfoCorpus, DecodesWhatTheProbeDoesNotCover) {
     };
     for (const auto& c : cases) {
         const auto info = get_image_info((corpus / c.file).string());
-        ASSERT_TRUE(info) << c.file << ": " << info.error().joined();
+        ASSERT_OK(info) << c.file;
         if (c.w != 0) {
             EXPECT_EQ(info->width, c.w) << c.file;
             EXPECT_EQ(info->height, c.h) << c.file;

@@ -8,11 +8,14 @@
 
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/encode/jpeg_segments.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter::exif {
 namespace {
 
 const Bytes TIFF{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+// What a reader answers for a file without an EXIF block.
+const std::optional<Bytes> NOT_FOUND;
 
 Bytes encoded(records::OutputFormat format) {
     DecodedImage image = make_image8(PixelLayout::Rgb8, 8, 8);
@@ -60,7 +63,7 @@ TEST(JpegContainer, PutsOneApp1RightAfterSoiAndReadsItBack) {
     const Bytes xmp{0xFF, 0xE1, 0x00, 0x06, 'h', 't', 't', 'p'};
     file.insert(file.begin() + 2, xmp.begin(), xmp.end());
     const auto out = put_in_jpeg(file, TIFF);
-    ASSERT_TRUE(out.has_value()) << out.error().joined();
+    ASSERT_OK(out);
     const auto segments = test::jpeg_segments(*out);
     ASSERT_GE(segments.size(), 3u);
     EXPECT_EQ(segments[1].marker, 0xE1);
@@ -75,14 +78,14 @@ TEST(JpegContainer, PutsOneApp1RightAfterSoiAndReadsItBack) {
 
 TEST(JpegContainer, RefusesWhatItCannotCarry) {
     const auto file = encoded(records::OutputFormat::Jpg);
-    EXPECT_EQ(find_in_jpeg(file).error().joined(), "No EXIF data found!");
+    EXPECT_EQ(find_in_jpeg(file).value(), NOT_FOUND);
     EXPECT_FALSE(put_in_jpeg(file, Bytes(70000, 0)).has_value());
     const Bytes cut(file.begin(), file.begin() + 30);
     EXPECT_FALSE(put_in_jpeg(cut, TIFF).has_value());
     EXPECT_FALSE(find_in_jpeg(cut).has_value());
     // An Exif APP1 whose data is no TIFF structure is damaged, not found.
     Bytes damaged{0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x0A, 'E', 'x', 'i', 'f', 0, 0, 'x', 'y', 0xFF, 0xDA};
-    EXPECT_NE(find_in_jpeg(damaged).error().joined(), "No EXIF data found!");
+    EXPECT_FALSE(find_in_jpeg(damaged).has_value());
 }
 
 TEST(PngContainer, PutsZtxtAfterIhdrWithValidCrcAndReplacesAnOldOne) {
@@ -110,7 +113,7 @@ TEST(PngContainer, PutsZtxtAfterIhdrWithValidCrcAndReplacesAnOldOne) {
 
 TEST(PngContainer, IgnoresExifChunksAndDamage) {
     const auto file = encoded(records::OutputFormat::Png);
-    EXPECT_EQ(find_in_png(file).error().joined(), "No EXIF data found!");
+    EXPECT_EQ(find_in_png(file).value(), NOT_FOUND);
     auto with_profile = put_in_png(file, TIFF).value();
     // Corrupt the compressed text: the reader reports, never crashes.
     with_profile[33 + 8 + 25] ^= 0xFF;
@@ -142,8 +145,8 @@ TEST(WebpContainer, ReadsAnAnnouncedExifChunkOnly) {
     const Bytes vp8x_plain(10, 0);
     const Bytes odd_tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 7};
     EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_exif}, {"VP8 ", Bytes(11, 1)}, {"EXIF", odd_tiff}})), odd_tiff);
-    EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_plain}, {"EXIF", odd_tiff}})).error().joined(), "No EXIF data found!");
-    EXPECT_EQ(find_in_webp(riff({{"VP8 ", Bytes(10, 1)}})).error().joined(), "No EXIF data found!");
+    EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_plain}, {"EXIF", odd_tiff}})).value(), NOT_FOUND);
+    EXPECT_EQ(find_in_webp(riff({{"VP8 ", Bytes(10, 1)}})).value(), NOT_FOUND);
     auto cut = riff({{"VP8X", vp8x_exif}, {"EXIF", TIFF}});
     cut.resize(cut.size() - 4);
     EXPECT_FALSE(find_in_webp(cut).has_value());

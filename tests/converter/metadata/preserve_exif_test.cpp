@@ -10,7 +10,7 @@
 #include "converter/formats/encode/encode.hpp"
 #include "converter/metadata/exif.hpp"
 #include "support/command_output.hpp"
-#include "support/scratch_dir_test.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
@@ -56,7 +56,6 @@ std::string exiftool_tag(const fs::path& file, const std::string& tag) {
 
 class PreserveExif : public test::ScratchDirTest {
 protected:
-    PreserveExif() : ScratchDirTest("quorvex-exif-") {}
 
     // Writes a fresh encoder output (no EXIF) at `name`.
     fs::path encoded_file(const std::string& name, OutputFormat format) {
@@ -89,7 +88,7 @@ TEST_F(PreserveExif, JpegToPngWritesARawProfileThatReadsBack) {
     EXPECT_EQ(exiftool_tag(out, "Make"), "QuorvexTestCam");
     EXPECT_EQ(exiftool_tag(out, "Orientation"), "6");
     // The PNG is itself a source now, and carries the same block.
-    EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
+    EXPECT_EQ(read_exif_block(out).value(), read_exif_block(CAMERA_JPEG).value());
     // The image still decodes.
     EXPECT_NE(test::command_output("identify '" + out.string() + "' 2>&1").find("PNG 12x9"), std::string::npos);
 }
@@ -106,7 +105,7 @@ TEST_F(PreserveExif, FindsExifBehindMoreThanAMegabyteOfOtherSegments) {
     test::write_file_bytes(big, bytes);
     const auto expected = read_exif_block(CAMERA_JPEG);
     ASSERT_TRUE(expected.has_value());
-    EXPECT_EQ(read_exif_block(big), expected);
+    EXPECT_EQ(read_exif_block(big).value(), *expected);
 }
 
 TEST_F(PreserveExif, InMemoryFormMatchesTheFileForm) {

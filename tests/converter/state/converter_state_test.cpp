@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "converter/commands/test_images.hpp"
+#include "support/result_matchers.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/state/file_identity.hpp"
 
@@ -15,7 +17,7 @@ namespace quorvex::converter {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test::ScratchDir;
 
 std::shared_ptr<const DecodedImage> tiny_image(std::uint8_t fill) {
     DecodedImage image = make_image8(PixelLayout::L8, 2, 2);
@@ -94,9 +96,9 @@ TEST(ConverterStateStats, AddsUp) {
 }
 
 TEST(DecodeCache, HitsTheSameFileByAnyFormOfItsPath) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path file = dir / "sub/a.png";
-    testing::write_text(file, "0123456789");
+    test::write_text(file, "0123456789");
     fs::create_directory_symlink(dir / "sub", dir / "link");
     ConverterState state;
     EXPECT_FALSE(state.lookup_decode_cache(file));  // empty cache
@@ -114,9 +116,9 @@ TEST(DecodeCache, HitsTheSameFileByAnyFormOfItsPath) {
 }
 
 TEST(DecodeCache, MissesAfterTheFileChangedTimeOrLength) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path file = dir / "a.png";
-    testing::write_text(file, "0123456789");
+    test::write_text(file, "0123456789");
     set_mtime(file, 1'700'000'000, 500);
     ConverterState state;
     store_file(state, file, tiny_image(1));
@@ -127,27 +129,27 @@ TEST(DecodeCache, MissesAfterTheFileChangedTimeOrLength) {
 
     set_mtime(file, 1'700'000'000, 500);
     ASSERT_TRUE(state.lookup_decode_cache(file));
-    testing::write_text(file, "01234567890");  // longer, same time
+    test::write_text(file, "01234567890");  // longer, same time
     set_mtime(file, 1'700'000'000, 500);
     EXPECT_FALSE(state.lookup_decode_cache(file));
 }
 
 TEST(DecodeCache, SameLengthAndTimeIsTakenAsTheSameFile) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path file = dir / "a.png";
-    testing::write_text(file, "aaaaaaaaaa");
+    test::write_text(file, "aaaaaaaaaa");
     set_mtime(file, 1'600'000'000, 0);
     ConverterState state;
     store_file(state, file, tiny_image(1));
-    testing::write_text(file, "bbbbbbbbbb");
+    test::write_text(file, "bbbbbbbbbb");
     set_mtime(file, 1'600'000'000, 0);
     EXPECT_TRUE(state.lookup_decode_cache(file));
 }
 
 TEST(DecodeCache, ReplacingTheEntryKeepsImagesThatAreStillInUse) {
-    TempDir dir;
-    testing::write_text(dir / "a.png", "a");
-    testing::write_text(dir / "b.png", "bb");
+    ScratchDir dir;
+    test::write_text(dir / "a.png", "a");
+    test::write_text(dir / "b.png", "bb");
     ConverterState state;
     store_file(state, dir / "a.png", tiny_image(1));
     const auto in_use = state.lookup_decode_cache(dir / "a.png");
@@ -160,14 +162,14 @@ TEST(DecodeCache, ReplacingTheEntryKeepsImagesThatAreStillInUse) {
 }
 
 TEST(FileIdentity, MatchesWhatTheInputReaderRecords) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path file = dir / "a.png";
-    testing::write_file(file, testing::make_png({}));
+    test::write_file(file, test::make_png({}));
     set_mtime(file, 1'700'000'000, 123'456'789);
     const auto id = read_file_identity(dir.path() / "./a.png");
     const auto input = read_input_image(file);
     ASSERT_TRUE(id);
-    ASSERT_TRUE(input) << input.error().joined();
+    ASSERT_OK(input);
     EXPECT_EQ(id->canonical_path, input->canonical_path);
     EXPECT_EQ(id->last_write_time_low, input->last_write_time_low);
     EXPECT_EQ(id->last_write_time_high, input->last_write_time_high);

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quorvex::desktop {
 namespace {
@@ -63,7 +63,7 @@ struct Answer {
 };
 
 struct RouterFixture : ::testing::Test {
-    testing::TempFolder temp;
+    test::ScratchDir temp;
     FakeCommands commands;
     FakeServices services;
     BridgeRouter router{commands, services, FolderScope({temp.path() / "scope"}), "main"};

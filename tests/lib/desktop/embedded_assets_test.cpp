@@ -13,8 +13,8 @@
 namespace quorvex::desktop {
 namespace {
 
-using testing::FixtureAssets;
-using testing::Files;
+using test::FixtureAssets;
+using test::Files;
 
 TEST(EmbeddedAssetTable, GetMatchesTheKeyExactly) {
     FixtureAssets fixture(Files{{"/index.html", "<html>doc</html>"}, {"/assets/app.js", "console.log(1)"}});
@@ -35,7 +35,7 @@ TEST(EmbeddedAssetTable, DamagedStreamCountsAsNoEntry) {
 
     const std::vector<unsigned char> garbage{0xff, 0xff, 0xff, 0xff, 0x00, 0x12};
     EXPECT_EQ(brotli_decompress(garbage), std::nullopt);
-    auto good = testing::brotli("hello");
+    auto good = test::brotli("hello");
     good.push_back(0x00);  // trailing bytes after the end of the stream
     EXPECT_EQ(brotli_decompress(good), std::nullopt);
 }

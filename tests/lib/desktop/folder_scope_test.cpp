@@ -4,17 +4,18 @@
 
 #include "lib/desktop/asset_request.hpp"
 #include "lib/desktop/folder_listing.hpp"
-#include "temp_folder.hpp"
+#include "support/result_matchers.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quorvex::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
+using test::ScratchDir;
 
 // allowed/ is the scope; allowed2/ shares its name as a prefix; outside/ is out.
 struct ScopeFixture : ::testing::Test {
-    TempFolder temp;
+    ScratchDir temp;
     fs::path allowed = temp.path() / "allowed";
     FolderScope scope{std::vector<fs::path>{allowed}};
 
@@ -94,7 +95,7 @@ TEST_F(ScopeFixture, AssetRequestsServeFilesInsideOnly) {
 
 TEST_F(ScopeFixture, FolderListingIsFlatAndScoped) {
     auto listing = list_folder_json(scope, allowed.string());
-    ASSERT_TRUE(listing) << listing.error().joined();
+    ASSERT_OK(listing);
     EXPECT_EQ(*listing,
               R"([{"isDirectory":true,"isFile":false,"name":".hidden"},)"
               R"({"isDirectory":true,"isFile":false,"name":"dir-out"},)"

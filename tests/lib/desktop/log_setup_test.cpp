@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "common/log.hpp"
-#include "temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quorvex::desktop {
 namespace {
@@ -43,7 +43,7 @@ void expect_line(const std::string& line, const std::string& rest) {
 }
 
 struct LogFixture : ::testing::Test {
-    testing::TempFolder temp;
+    test::ScratchDir temp;
     fs::path folder = temp.path() / "nested/logs";
     void TearDown() override { log::set_sink({}); }
 };

@@ -8,8 +8,8 @@
 namespace quorvex::desktop {
 namespace {
 
-using testing::FixtureAssets;
-using testing::Files;
+using test::FixtureAssets;
+using test::Files;
 
 constexpr const char* kPolicy = "default-src 'self'; style-src 'self' 'unsafe-inline'";
 

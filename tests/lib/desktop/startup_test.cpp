@@ -4,7 +4,7 @@
 #include <pthread.h>
 
 #include "lib/desktop/startup_thread.hpp"
-#include "temp_folder.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace quorvex::desktop {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InitialFile, FirstArgumentWhenItIsAnExistingFile) {
-    testing::TempFolder temp;
+    test::ScratchDir temp;
     const auto image = temp.write("a.png").string();
     const auto second = temp.write("b.png").string();
     fs::create_symlink(image, temp.path() / "link.png");

@@ -8,7 +8,7 @@
 
 #include "lib/desktop/embedded_assets.hpp"
 
-namespace quorvex::desktop::testing {
+namespace quorvex::test {
 
 inline std::vector<unsigned char> brotli(const std::string& text) {
     std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
@@ -20,6 +20,9 @@ inline std::vector<unsigned char> brotli(const std::string& text) {
 }
 
 using Files = std::vector<std::pair<std::string, std::string>>;
+using desktop::EmbeddedAssetEntry;
+using desktop::EmbeddedAssetTable;
+using desktop::ScriptHashEntry;
 
 // Owns the compressed bytes that the table's entries point at.
 struct FixtureAssets {
@@ -42,4 +45,4 @@ struct FixtureAssets {
     EmbeddedAssetTable table() const { return EmbeddedAssetTable(entries, hashes); }
 };
 
-}  // namespace quorvex::desktop::testing
+}  // namespace quorvex::test

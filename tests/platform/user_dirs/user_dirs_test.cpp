@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "support/scratch_dir.hpp"
+
 namespace fs = std::filesystem;
 using namespace quorvex::platform;
 
@@ -37,8 +39,6 @@ private:
 class UserDirsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("user_dirs_test_" + std::to_string(getpid()));
-        fs::remove_all(root_);
         fs::create_directories(home() / ".config");
         home_env_.emplace("HOME", home().string());
         config_env_.emplace("XDG_CONFIG_HOME", std::nullopt);
@@ -48,14 +48,14 @@ protected:
         data_env_.reset();
         config_env_.reset();
         home_env_.reset();
-        fs::remove_all(root_);
     }
     fs::path home() const { return root_ / "home"; }
     void write_user_dirs(const std::string& text) {
         std::ofstream(home() / ".config" / "user-dirs.dirs") << text;
     }
 
-    fs::path root_;
+    quorvex::test::ScratchDir scratch_;
+    const fs::path& root_ = scratch_.path();
     std::optional<ScopedEnv> home_env_, config_env_, data_env_;
 };
 
@@ -63,6 +63,7 @@ TEST_F(UserDirsTest, BaseFoldersFallBackToHome) {
     EXPECT_EQ(home_dir().value(), home());
     EXPECT_EQ(roaming_app_data_dir().value(), home() / ".config");
     EXPECT_EQ(app_data_dir().value(), home() / ".config" / "com.halvorn.quorvex");
+    EXPECT_EQ(data_home_dir().value(), home() / ".local" / "share");
     EXPECT_EQ(log_dir().value(), home() / ".local" / "share" / "com.halvorn.quorvex" / "logs");
 }
 
@@ -72,6 +73,7 @@ TEST_F(UserDirsTest, XdgVariablesAreReadAtEachCall) {
         ScopedEnv data("XDG_DATA_HOME", "/srv/data");
         EXPECT_EQ(roaming_app_data_dir().value(), fs::path("/srv/config"));
         EXPECT_EQ(app_data_dir().value(), fs::path("/srv/config/com.halvorn.quorvex"));
+        EXPECT_EQ(data_home_dir().value(), fs::path("/srv/data"));
         EXPECT_EQ(log_dir().value(), fs::path("/srv/data/com.halvorn.quorvex/logs"));
     }
     EXPECT_EQ(roaming_app_data_dir().value(), home() / ".config");

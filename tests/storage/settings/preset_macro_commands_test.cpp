@@ -15,7 +15,7 @@ namespace quorvex::settings {
 namespace {
 
 namespace fs = std::filesystem;
-using PresetMacroTest = testing::SettingsTestEnv;
+using PresetMacroTest = test::SettingsTestEnv;
 
 const std::vector<std::string> BUILTIN_PRESET_NAMES = {"Web Optimized",  "High Quality", "Maximum Compression",
                                                        "WebP Compatible", "PNG Lossless", "JPEG Universal",

@@ -11,12 +11,13 @@
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_test_env.hpp"
 #include "support/file_bytes.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::settings {
 namespace {
 
 namespace fs = std::filesystem;
-using RunMacroTest = testing::SettingsTestEnv;
+using RunMacroTest = test::SettingsTestEnv;
 
 records::Macro custom_macro(std::string name, records::OutputFormat format, std::string suffix,
                             std::optional<std::string> output_dir = std::nullopt) {
@@ -49,7 +50,7 @@ TEST(MacroOutputPathTest, StemSuffixAndFolder) {
     };
     for (const Case& c : cases) {
         auto output = macro_output_path(c.macro, c.input);
-        ASSERT_TRUE(output.has_value()) << c.input << ": " << output.error().joined();
+        ASSERT_OK(output) << c.input;
         EXPECT_EQ(*output, c.output) << c.input;
     }
 }
@@ -98,7 +99,7 @@ TEST_F(RunMacroTest, ReadFailuresCarryTheEngineMessage) {
     EXPECT_FALSE(fs::exists(root() / "notes_lossless.png"));
 }
 
-class RunMacroConversionTest : public testing::SettingsTestEnv {
+class RunMacroConversionTest : public test::SettingsTestEnv {
 protected:
     void SetUp() override {
         SettingsTestEnv::SetUp();
@@ -107,7 +108,7 @@ protected:
         auto image = converter::make_image8(converter::PixelLayout::Rgb8, 48, 32);
         for (std::size_t i = 0; i < image.u8().size(); ++i) image.u8()[i] = static_cast<std::uint8_t>(i * 7);
         auto png = converter::encode_image(image, records::OutputFormat::Png, 100, 4, true);
-        ASSERT_TRUE(png.has_value()) << png.error().joined();
+        ASSERT_OK(png);
         input_ = pictures_ / "cat.png";
         quorvex::test::write_file_bytes(input_, *png);
         input_bytes_ = read_file(input_);
@@ -120,7 +121,7 @@ protected:
 
 TEST_F(RunMacroConversionTest, BuiltinMacroWritesBesideTheInput) {
     auto result = run_macro("Thumbnail 400", input_.string());
-    ASSERT_TRUE(result.has_value()) << result.error().joined();
+    ASSERT_OK(result);
     EXPECT_EQ(result->outputPath, (pictures_ / "cat_thumb.webp").string());
     EXPECT_EQ(result->width, 48u) << "never upscaled";
     EXPECT_EQ(result->height, 32u);
@@ -136,14 +137,14 @@ TEST_F(RunMacroConversionTest, CustomOutputFolderIsCreatedAndExistingOutputRepla
 
     std::ofstream(out / "cat_c.png", std::ios::trunc) << "stale";
     auto result = run_macro("To folder", input_.string());
-    ASSERT_TRUE(result.has_value()) << result.error().joined();
+    ASSERT_OK(result);
     EXPECT_EQ(read_file(out / "cat_c.png").substr(1, 3), "PNG");
 }
 
 TEST_F(RunMacroConversionTest, BuiltinWinsOverACustomMacroOfTheSameName) {
     ASSERT_TRUE(save_macro(custom_macro("Lossless PNG", records::OutputFormat::Jpg, "_custom")).has_value());
     auto result = run_macro("Lossless PNG", input_.string());
-    ASSERT_TRUE(result.has_value()) << result.error().joined();
+    ASSERT_OK(result);
     EXPECT_EQ(result->outputPath, (pictures_ / "cat_lossless.png").string());
     EXPECT_FALSE(fs::exists(pictures_ / "cat_custom.jpg"));
 }

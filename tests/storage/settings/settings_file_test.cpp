@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "common/atomic_write.hpp"
 #include "records/json.hpp"
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_file.hpp"
 #include "storage/settings/settings_test_env.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::settings {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::SettingsTestEnv;
+using test::SettingsTestEnv;
 
 const std::string DEFAULT_SETTINGS_FILE = R"({
   "defaultOutputDir": null,
@@ -87,7 +89,7 @@ using SettingsFileTest = SettingsTestEnv;
 
 TEST_F(SettingsFileTest, AbsentFileGivesDefaultsAndWritesNothing) {
     auto settings = get_settings();
-    ASSERT_TRUE(settings.has_value()) << settings.error().joined();
+    ASSERT_OK(settings);
     EXPECT_EQ(*settings, records::AppSettings{});
     EXPECT_TRUE(fs::is_directory(config_folder()));
     EXPECT_FALSE(fs::exists(settings_path()));
@@ -227,11 +229,7 @@ TEST_F(SettingsFileTest, SaveSettingsReplacesTheRecordWhole) {
 // that fails leaves the previous file complete.
 class CrashSafeWriteTest : public SettingsTestEnv {
 protected:
-    fs::path temp_path() const {
-        fs::path path = settings_path();
-        path += "." + std::to_string(::getpid()) + ".tmp";
-        return path;
-    }
+    fs::path temp_path() const { return temporary_path_for(settings_path(), "settings"); }
 
     records::AppSettings previous_settings() const {
         records::AppSettings settings;

@@ -13,16 +13,13 @@
 #include <string>
 
 #include "support/file_bytes.hpp"
+#include "support/scratch_dir.hpp"
 
-namespace quorvex::settings::testing {
+namespace quorvex::test {
 
 class SettingsTestEnv : public ::testing::Test {
 protected:
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("quorvex_settings_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "config");
         if (const char* old = ::getenv("XDG_CONFIG_HOME")) old_config_home_ = old;
         ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
@@ -31,7 +28,6 @@ protected:
     void TearDown() override {
         if (old_config_home_) ::setenv("XDG_CONFIG_HOME", old_config_home_->c_str(), 1);
         else ::unsetenv("XDG_CONFIG_HOME");
-        std::filesystem::remove_all(root_);
     }
 
     std::filesystem::path root() const { return root_; }
@@ -48,8 +44,9 @@ protected:
     static std::string read_file(const std::filesystem::path& path) { return quorvex::test::read_file_text(path); }
 
 private:
-    std::filesystem::path root_;
+    ScratchDir scratch_;
+    const std::filesystem::path& root_ = scratch_.path();
     std::optional<std::string> old_config_home_;
 };
 
-}  // namespace quorvex::settings::testing
+}  // namespace quorvex::test

@@ -20,15 +20,13 @@ using Bytes = std::span<const std::uint8_t>;
 enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, WebP, Tiff, Bmp, Ico, Avif, OpenExr, Hdr, Pnm, Farbfeld };
 
 // How many leading bytes format_from_signature looks at.
-inline constexpr std::size_t SIGNATURE_LENGTH = 16;
+inline constexpr std::size_t kSignatureLength = 16;
 
 // The format whose signature the leading bytes carry, if any.
 std::optional<ImageFormat> format_from_signature(Bytes head);
-// The format a lower-case extension names (heic/heif are not generic formats).
-std::optional<ImageFormat> format_from_extension(std::string_view lower_extension);
 
 // Fails when a width x height image of the given layout would need more than
-// DECODE_ALLOCATION_LIMIT bytes.
+// kMaxBufferBytes bytes.
 Status check_allocation(std::uint64_t width, std::uint64_t height, PixelLayout layout);
 // Checks the limit, then allocates the final (uninitialised) pixel buffer once.
 Result<DecodedImage> allocate_image(PixelLayout layout, std::uint32_t width, std::uint32_t height);

@@ -18,9 +18,9 @@ Status check_allocation(std::uint64_t width, std::uint64_t height, PixelLayout l
     // Both sides are below 2^32, so only the 128-bit product is exact.
     const unsigned __int128 exact = static_cast<unsigned __int128>(width) * height * pixel_bytes;
     const std::uint64_t needed = exact > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(exact);
-    if (needed > DECODE_ALLOCATION_LIMIT)
+    if (needed > kMaxBufferBytes)
         return fail(fmt::format("Image of {}x{} pixels needs {} bytes, more than the {} byte decode limit", width,
-                                height, needed, DECODE_ALLOCATION_LIMIT));
+                                height, needed, kMaxBufferBytes));
     return {};
 }
 

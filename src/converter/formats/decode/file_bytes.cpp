@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -15,9 +16,17 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 }  // namespace
 
 std::expected<InputFile, std::error_code> InputFile::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::unexpected(last_error());
-    return InputFile(fd);
+    InputFile file(fd);
+    struct stat metadata {};
+    if (::fstat(fd, &metadata) != 0) return std::unexpected(last_error());
+    if (S_ISDIR(metadata.st_mode)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
+    if (!S_ISREG(metadata.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_supported));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(last_error());
+    return file;
 }
 
 InputFile::~InputFile() {
@@ -38,7 +47,11 @@ std::expected<std::size_t, std::error_code> InputFile::read_some(std::uint8_t* o
     return done;
 }
 
-std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer) {
+std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer, std::uint64_t limit) {
+    const auto too_large = [] { return std::unexpected(std::make_error_code(std::errc::file_too_large)); };
+    // One byte past the limit tells a file of exactly `limit` bytes from a longer one.
+    const std::size_t most = static_cast<std::size_t>(limit) + 1;
+    if (buffer.size() >= most) return too_large();
     try {
         struct stat st {};
         std::size_t capacity = buffer.size() + 64 * 1024;
@@ -47,6 +60,7 @@ std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer) {
         for (;;) {
             const std::size_t used = buffer.size();
             if (capacity <= used) capacity = used * 2;
+            capacity = std::min(capacity, most);
             buffer.resize(capacity);
             auto got = read_some(buffer.data() + used, capacity - used);
             if (!got) {
@@ -54,20 +68,24 @@ std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer) {
                 return std::unexpected(got.error());
             }
             buffer.resize(used + *got);
+            if (buffer.size() >= most) {
+                buffer = ByteBuffer();
+                return too_large();
+            }
             if (used + *got < capacity) return {};
         }
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
     } catch (const std::length_error&) {
-        return std::unexpected(std::make_error_code(std::errc::file_too_large));
+        return too_large();
     }
 }
 
-std::expected<ByteBuffer, std::error_code> read_whole_file(const std::filesystem::path& path) {
+std::expected<ByteBuffer, std::error_code> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
     auto file = InputFile::open(path);
     if (!file) return std::unexpected(file.error());
     ByteBuffer buffer;
-    if (auto ok = file->read_rest(buffer); !ok) return std::unexpected(ok.error());
+    if (auto ok = file->read_rest(buffer, limit); !ok) return std::unexpected(ok.error());
     return buffer;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Whole-file reads with plain POSIX calls (one read loop into one buffer).
+// Only regular files are read: a named pipe would block for ever and a device
+// may never end, whatever size its metadata reports.
 
 #include <cstdint>
 #include <expected>
@@ -12,9 +14,14 @@ namespace quorvex::converter::decode_io {
 
 using ByteBuffer = UninitVector<std::uint8_t>;
 
+// No read of an input goes past this many bytes (the input size ceiling).
+inline constexpr std::uint64_t kReadLimit = 2147483648ULL;
+
 // An open read-only file descriptor, closed on destruction.
 class InputFile {
 public:
+    // Opens without waiting on a named pipe and refuses anything that is not
+    // a regular file once open (the path may have changed since its stat).
     static std::expected<InputFile, std::error_code> open(const std::filesystem::path& path);
     InputFile(InputFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
     InputFile& operator=(InputFile&&) = delete;
@@ -22,15 +29,17 @@ public:
 
     // Reads up to `capacity` bytes, fewer only at the end of the file.
     std::expected<std::size_t, std::error_code> read_some(std::uint8_t* out, std::size_t capacity);
-    // Appends everything up to the end of the file to `buffer`.
-    std::expected<void, std::error_code> read_rest(ByteBuffer& buffer);
+    // Appends everything up to the end of the file to `buffer`; a file that
+    // holds more than `limit` bytes in all fails with "File too large".
+    std::expected<void, std::error_code> read_rest(ByteBuffer& buffer, std::uint64_t limit = kReadLimit);
 
 private:
     explicit InputFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
 
-// Reads the whole file at `path`.
-std::expected<ByteBuffer, std::error_code> read_whole_file(const std::filesystem::path& path);
+// Reads the whole file at `path`, at most `limit` bytes.
+std::expected<ByteBuffer, std::error_code> read_whole_file(const std::filesystem::path& path,
+                                                           std::uint64_t limit = kReadLimit);
 
 }  // namespace quorvex::converter::decode_io

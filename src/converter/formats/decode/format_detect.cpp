@@ -38,16 +38,4 @@ std::optional<ImageFormat> format_from_signature(Bytes head) {
     return std::nullopt;
 }
 
-std::optional<ImageFormat> format_from_extension(std::string_view ext) {
-    if (ext == "png") return ImageFormat::Png;
-    if (ext == "jpg" || ext == "jpeg") return ImageFormat::Jpeg;
-    if (ext == "gif") return ImageFormat::Gif;
-    if (ext == "webp") return ImageFormat::WebP;
-    if (ext == "tif" || ext == "tiff") return ImageFormat::Tiff;
-    if (ext == "bmp") return ImageFormat::Bmp;
-    if (ext == "ico") return ImageFormat::Ico;
-    if (ext == "avif") return ImageFormat::Avif;
-    return std::nullopt;
-}
-
 }  // namespace quorvex::converter::codecs

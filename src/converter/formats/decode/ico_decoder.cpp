@@ -10,8 +10,8 @@
 namespace quorvex::converter::codecs {
 namespace {
 
-constexpr std::size_t DIRECTORY_HEADER = 6;
-constexpr std::size_t DIRECTORY_ENTRY = 16;
+constexpr std::size_t kDirectoryHeader = 6;
+constexpr std::size_t kDirectoryEntry = 16;
 
 std::uint32_t le32(Bytes d, std::size_t at) {
     return std::uint32_t{d[at]} | (std::uint32_t{d[at + 1]} << 8) | (std::uint32_t{d[at + 2]} << 16) |
@@ -20,17 +20,17 @@ std::uint32_t le32(Bytes d, std::size_t at) {
 
 // The data of the largest entry (by area, then bit count; the first on a tie).
 Result<Bytes> largest_entry(Bytes bytes) {
-    if (bytes.size() < DIRECTORY_HEADER || bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 1 || bytes[3] != 0)
+    if (bytes.size() < kDirectoryHeader || bytes[0] != 0 || bytes[1] != 0 || bytes[2] != 1 || bytes[3] != 0)
         return fail("ICO: not an icon file");
     const std::size_t count = bytes[4] | (bytes[5] << 8);
     if (count == 0) return fail("ICO: the icon has no images");
-    if (bytes.size() < DIRECTORY_HEADER + count * DIRECTORY_ENTRY) return fail("ICO: the directory is truncated");
+    if (bytes.size() < kDirectoryHeader + count * kDirectoryEntry) return fail("ICO: the directory is truncated");
 
     std::size_t best = 0;
     std::uint64_t best_area = 0;
     unsigned best_bits = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* e = bytes.data() + DIRECTORY_HEADER + i * DIRECTORY_ENTRY;
+        const std::uint8_t* e = bytes.data() + kDirectoryHeader + i * kDirectoryEntry;
         const std::uint64_t w = e[0] ? e[0] : 256, h = e[1] ? e[1] : 256;
         const unsigned bits = e[6] | (e[7] << 8);
         if (i == 0 || w * h > best_area || (w * h == best_area && bits > best_bits)) {
@@ -39,7 +39,7 @@ Result<Bytes> largest_entry(Bytes bytes) {
             best_bits = bits;
         }
     }
-    const std::size_t at = DIRECTORY_HEADER + best * DIRECTORY_ENTRY;
+    const std::size_t at = kDirectoryHeader + best * kDirectoryEntry;
     const std::uint64_t size = le32(bytes, at + 8), offset = le32(bytes, at + 12);
     if (offset > bytes.size() || size > bytes.size() - offset) return fail("ICO: the image data is truncated");
     return bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));

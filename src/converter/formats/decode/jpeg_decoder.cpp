@@ -17,7 +17,7 @@ namespace {
 
 // A hostile progressive file can hold thousands of tiny scans that each
 // cost a full pass; real files have a few dozen at most.
-constexpr int MAX_PROGRESSIVE_SCANS = 500;
+constexpr int kMaxProgressiveScans = 500;
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
@@ -57,10 +57,10 @@ void jpeg_output_nothing(j_common_ptr) {}
 void jpeg_limit_scans(j_common_ptr cinfo) {
     if (cinfo->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-        if (d->input_scan_number > MAX_PROGRESSIVE_SCANS) {
+        if (d->input_scan_number > kMaxProgressiveScans) {
             auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
             std::snprintf(error->message, sizeof error->message, "JPEG has more than %d scans",
-                          MAX_PROGRESSIVE_SCANS);
+                          kMaxProgressiveScans);
             std::longjmp(error->jump, 1);
         }
     }
@@ -99,7 +99,7 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
     // libjpeg's own buffers (whole-image coefficients of progressive files)
     // are bounded too (twice the pixel limit: a 4:4:4 coefficient buffer
     // needs 2 bytes per sample); going over it is an error, not a swap file.
-    cinfo->mem->max_memory_to_use = static_cast<long>(2 * DECODE_ALLOCATION_LIMIT);
+    cinfo->mem->max_memory_to_use = static_cast<long>(2 * kMaxBufferBytes);
     cinfo->progress = &state.progress.pub;
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(cinfo, TRUE);

@@ -39,8 +39,11 @@ std::optional<Dimensions> header_dimensions(ImageFormat format, codecs::Bytes by
 std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path) {
     auto bytes = decode_io::read_whole_file(path);
     if (!bytes) return std::nullopt;
-    const codecs::Bytes data(*bytes);
-    const auto format = codecs::format_from_signature(data.first(std::min(data.size(), codecs::SIGNATURE_LENGTH)));
+    return probe_image_bytes(*bytes);
+}
+
+std::optional<ImageFacts> probe_image_bytes(std::span<const std::uint8_t> data) {
+    const auto format = codecs::format_from_signature(data.first(std::min(data.size(), codecs::kSignatureLength)));
     if (!format) return std::nullopt;
 
     ImageFacts facts;
@@ -66,7 +69,7 @@ std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path) 
 
 Result<DecodedImage> decode_image_bytes(std::span<const std::uint8_t> bytes) {
     if (has_heif_brand(bytes)) return decode_heif(bytes);
-    const auto format = codecs::format_from_signature(bytes.first(std::min(bytes.size(), codecs::SIGNATURE_LENGTH)));
+    const auto format = codecs::format_from_signature(bytes.first(std::min(bytes.size(), codecs::kSignatureLength)));
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
     return with_context(codecs::decode_as(*format, bytes), "Failed to decode image");
 }

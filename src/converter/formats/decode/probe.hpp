@@ -23,6 +23,8 @@ struct ImageFacts {
 // Facts read from the file's header without decoding pixels; no answer for
 // formats the probe does not cover (AVIF, TIFF, HEIF, ...) or on any failure.
 std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path);
+// The same from the file's bytes held in memory.
+std::optional<ImageFacts> probe_image_bytes(std::span<const std::uint8_t> bytes);
 
 // HEIF brands go to decode_heif (result unchanged); everything else to the
 // generic decoder by content, under "Failed to decode image".

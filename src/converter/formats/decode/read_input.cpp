@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -16,46 +15,37 @@
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
+#include "converter/formats/format_table.hpp"
 
 namespace quorvex::converter {
 namespace {
 
-constexpr std::array<std::string_view, 12> SUPPORTED_INPUT_EXTENSIONS = {
-    "jpeg", "webp", "tiff", "avif", "heic", "heif", "png", "jpg", "gif", "bmp", "ico", "tif"};
+static_assert(decode_io::kReadLimit == kInputSizeCeiling);
 
 // Seconds between 1601-01-01 (file-time epoch) and 1970-01-01.
-constexpr std::uint64_t FILE_TIME_EPOCH_OFFSET = 11644473600ULL;
-
-// The lower-cased text after the last dot of the file name, or "".
-std::string lower_extension(const std::filesystem::path& path) {
-    const std::string ext = path.extension().string();
-    if (ext.size() < 2) return {};
-    const std::string_view body = std::string_view(ext).substr(1);
-    if (!is_valid_utf8(body)) return {};
-    return ascii_lower(body);
-}
+constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ULL;
 
 Error system_error(const std::error_code& code) { return Error(code.message()); }
 
 // A 64-bit file time (100 ns ticks since 1601) from a POSIX time stamp.
 std::uint64_t file_time(const struct timespec& ts) {
-    const std::uint64_t seconds = static_cast<std::uint64_t>(ts.tv_sec) + FILE_TIME_EPOCH_OFFSET;
+    const std::uint64_t seconds = static_cast<std::uint64_t>(ts.tv_sec) + kFileTimeEpochOffset;
     return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
-Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::string_view extension,
+Result<DecodedImage> decode_generic(const std::filesystem::path& path, const InputExtension& extension,
                                     const SmallestNeeded* smallest) {
     auto file = decode_io::InputFile::open(path);
     if (!file) return fail(system_error(file.error()), "Failed to open input file");
 
     decode_io::ByteBuffer bytes;
-    bytes.resize(codecs::SIGNATURE_LENGTH);
+    bytes.resize(codecs::kSignatureLength);
     auto head = file->read_some(bytes.data(), bytes.size());
     if (!head) return fail(system_error(head.error()), "Failed to detect input format");
     bytes.resize(*head);
 
     auto format = codecs::format_from_signature(bytes);
-    if (!format) format = codecs::format_from_extension(extension);
+    if (!format) format = extension.format;
 
     if (auto rest = file->read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
@@ -65,27 +55,38 @@ Result<DecodedImage> decode_generic(const std::filesystem::path& path, std::stri
 }  // namespace
 
 bool is_supported_input_extension(std::string_view extension) {
-    const std::string lower = ascii_lower(extension);
-    for (std::string_view supported : SUPPORTED_INPUT_EXTENSIONS)
-        if (lower == supported) return true;
-    return false;
+    return find_input_extension(ascii_lower(extension)) != nullptr;
 }
 
 Status check_input_size_ceiling(std::uint64_t length) {
-    if (length > INPUT_SIZE_CEILING)
+    if (length > kInputSizeCeiling)
         return fail(fmt::format("Input file is {} bytes which exceeds the {} byte ceiling. Open the file in a "
                                 "dedicated editor and export a smaller version, then run Quorvex on that.",
-                                length, INPUT_SIZE_CEILING));
+                                length, kInputSizeCeiling));
     return {};
+}
+
+Status check_regular_input(const std::filesystem::path& path, mode_t mode) {
+    if (S_ISREG(mode)) return {};
+    const char* kind = S_ISDIR(mode)    ? "directory"
+                       : S_ISFIFO(mode) ? "named pipe"
+                       : S_ISCHR(mode)  ? "character device"
+                       : S_ISBLK(mode)  ? "block device"
+                       : S_ISSOCK(mode) ? "socket"
+                                        : "special file";
+    return fail(fmt::format("Input path is a {}, expected a regular file: {}", kind, to_lossy_utf8(path.native())));
 }
 
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest) {
     const std::string extension = lower_extension(path);
-    if (!is_supported_input_extension(extension)) return fail("Unsupported input format: " + extension);
+    const InputExtension* input_extension = find_input_extension(extension);
+    if (input_extension == nullptr) return fail("Unsupported input format: " + extension);
 
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return fail(system_error({errno, std::system_category()}), "Failed to stat input file");
+    if (auto regular = check_regular_input(path, st.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
     const auto file_size = static_cast<std::uint64_t>(st.st_size);
     if (auto ok = check_input_size_ceiling(file_size); !ok) return std::unexpected(std::move(ok.error()));
 
@@ -94,12 +95,12 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     if (ec) return fail(system_error(ec), "Failed to canonicalize input path");
 
     Result<DecodedImage> image;
-    if (extension == "heic" || extension == "heif") {
+    if (!input_extension->format) {
         auto bytes = decode_io::read_whole_file(path);
         if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
         image = with_context(decode_heif(*bytes), "Failed to decode HEIC/HEIF image");
     } else {
-        image = decode_generic(path, extension, smallest);
+        image = decode_generic(path, *input_extension, smallest);
     }
     if (!image) return std::unexpected(std::move(image.error()));
 

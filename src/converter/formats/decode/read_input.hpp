@@ -1,6 +1,8 @@
 #pragma once
 // Reading an input file and decoding it to pixels.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,8 +14,7 @@
 
 namespace quorvex::converter {
 
-inline constexpr std::uint64_t INPUT_SIZE_CEILING = 2147483648ULL;
-inline constexpr std::uint64_t DECODE_ALLOCATION_LIMIT = 536870912ULL;
+inline constexpr std::uint64_t kInputSizeCeiling = 2147483648ULL;
 
 // Asked once a decoder knows the stored size: the smallest size the caller
 // will use. A JPEG may then be decoded reduced in the DCT (by 1/2, 1/4 or
@@ -33,8 +34,13 @@ struct DecodedInput {
 // The extension (no dot) lower-cased is one of the twelve accepted ones.
 bool is_supported_input_extension(std::string_view extension);
 
-// Fails with the ceiling message when `length` exceeds INPUT_SIZE_CEILING.
+// Fails with the ceiling message when `length` exceeds kInputSizeCeiling.
 Status check_input_size_ceiling(std::uint64_t length);
+
+// Only regular files are inputs (`mode` from a stat that followed links): a
+// named pipe would block a read for ever and a device may never end. Fails
+// with "Input path is a {kind}, expected a regular file: {path}".
+Status check_regular_input(const std::filesystem::path& path, mode_t mode);
 
 // Extension check, size ceiling, canonical path, then HEIF or generic decode.
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest = nullptr);

@@ -169,7 +169,7 @@ Status read_strips(const DirectReader& r, TiffSource& source) {
     if (rows_per_strip == 0 || rows_per_strip > r.shape.height) rows_per_strip = r.shape.height;
     const std::size_t in_row = std::size_t{r.shape.width} * r.shape.samples * r.bytes_per_sample;
     // At most 8 samples of 4 bytes per pixel and a checked output size: no overflow here.
-    if (in_row * rows_per_strip > DECODE_ALLOCATION_LIMIT) return fail("TIFF: strip too large");
+    if (in_row * rows_per_strip > kMaxBufferBytes) return fail("TIFF: strip too large");
     std::vector<std::uint8_t> strip;
     if (!r.plain_copy) strip.resize(in_row * rows_per_strip);
     for (std::uint32_t y = 0; y < r.shape.height; y += rows_per_strip) {
@@ -190,7 +190,7 @@ Status read_tiles(const DirectReader& r, TiffSource& source) {
     TIFFGetField(r.tif, TIFFTAG_TILELENGTH, &tile_h);
     if (tile_w == 0 || tile_h == 0) return fail("TIFF: invalid tile size");
     const tmsize_t tile_size = TIFFTileSize(r.tif);
-    if (tile_size <= 0 || static_cast<std::uint64_t>(tile_size) > DECODE_ALLOCATION_LIMIT)
+    if (tile_size <= 0 || static_cast<std::uint64_t>(tile_size) > kMaxBufferBytes)
         return fail("TIFF: invalid tile size");
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(tile_size));
     const std::size_t pixel_in = std::size_t{r.shape.samples} * r.bytes_per_sample;
@@ -221,7 +221,11 @@ Result<DecodedImage> read_through_rgba(TIFF* tif, const TiffShape& s, TiffSource
     auto image = allocate_image(PixelLayout::Rgba8, s.width, s.height);
     if (!image) return image;
     auto* raster = reinterpret_cast<std::uint32_t*>(image->u8().data());
-    if (!TIFFReadRGBAImageOriented(tif, s.width, s.height, raster, ORIENTATION_TOPLEFT, 0))
+    // Asking for the file's own orientation keeps the rows and columns as
+    // stored, as the direct path does; the conversion turns them when needed.
+    std::uint16_t stored_orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &stored_orientation);
+    if (!TIFFReadRGBAImageOriented(tif, s.width, s.height, raster, stored_orientation, 0))
         return std::unexpected(tiff_error(source, "cannot read the image data"));
 
     const bool grey = s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE;
@@ -254,7 +258,7 @@ Result<DecodedImage> decode_tiff(Bytes bytes) {
     TiffSource source{bytes, 0, {}};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return fail("TIFF: out of memory");
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(DECODE_ALLOCATION_LIMIT));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxBufferBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiff_keep_first_error, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiff_ignore_warning, &source);
     TiffCloser closer{TIFFClientOpenExt("memory", "rm", &source, tiff_read, tiff_write, tiff_seek, tiff_close,

@@ -7,7 +7,7 @@ namespace quorvex::converter::encoders {
 
 // aom: the smallest files at a given quality and, at speeds 4 and 6, far
 // faster than rav1e; SVT-AV1 cannot code 4:4:4 (bench/convert/README.md).
-inline constexpr avifCodecChoice AVIF_ENCODER_CODEC = AVIF_CODEC_CHOICE_AOM;
+inline constexpr avifCodecChoice kAvifEncoderCodec = AVIF_CODEC_CHOICE_AOM;
 
 // Our speed passes through unchanged: libavif hands it to aom as cpu-used,
 // clamped to aom's 0..9, so 1 is nearly the slowest setting and 9 and 10

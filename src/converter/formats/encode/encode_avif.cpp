@@ -17,7 +17,7 @@
 namespace quorvex::converter::encoders {
 namespace {
 
-constexpr float ALPHA_QUALITY = 80.0f;
+constexpr float kAlphaQuality = 80.0f;
 
 // libavif takes quantizers on the 0..63 scale and spreads them back over the
 // AV1 index range 0..255 itself.
@@ -81,11 +81,11 @@ Result<Bytes> encode_avif(const DecodedImage& image, int quality, int speed) {
 
     std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
     if (!encoder) return fail("Cannot create the AVIF encoder");
-    encoder->codecChoice = AVIF_ENCODER_CODEC;
+    encoder->codecChoice = kAvifEncoderCodec;
     encoder->maxThreads = encoder_threads();
     encoder->speed = avif_encoder_speed(speed);
     const int colour_q = to_libavif_quantizer(avif_quality_to_quantizer(static_cast<float>(quality)));
-    const int alpha_q = to_libavif_quantizer(avif_quality_to_quantizer(ALPHA_QUALITY));
+    const int alpha_q = to_libavif_quantizer(avif_quality_to_quantizer(kAlphaQuality));
     encoder->minQuantizer = colour_q;
     encoder->maxQuantizer = colour_q;
     encoder->minQuantizerAlpha = alpha_q;

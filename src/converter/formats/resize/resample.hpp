@@ -6,13 +6,10 @@
 #include <cstdint>
 
 #include "common/error.hpp"
+#include "converter/formats/decoded_image.hpp"  // kMaxBufferBytes
 #include "records/conversion_options.hpp"
 
 namespace quorvex::converter::resize_detail {
-
-// Same ceiling as the decoders' pixel buffers: sizes are not bounded by the
-// page, so a plan can ask for any u32 x u32 target.
-inline constexpr std::uint64_t kMaxBufferBytes = 536870912;
 
 // Byte size of a width x height x channels 8-bit buffer, or an error when it
 // is empty or over kMaxBufferBytes.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "converter/formats/decode/read_input.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -44,7 +45,7 @@ TEST(Corpus, DecodesToTheManifestFacts) {
         if (std::uint64_t{row.width} * row.height > 5'000'000) continue;
         SCOPED_TRACE(row.file);
         const auto input = read_input_image(corpus / row.file);
-        ASSERT_TRUE(input) << input.error().joined();
+        ASSERT_OK(input);
         const DecodedImage& image = input->image;
         EXPECT_EQ(image.width, row.width);
         EXPECT_EQ(image.height, row.height);

@@ -10,37 +10,14 @@
 
 #include "converter/formats/decoded_image.hpp"
 #include "support/file_bytes.hpp"
+#include "support/scratch_dir.hpp"
 
-namespace quorvex::converter::test {
+namespace quorvex::test {
 
 inline std::filesystem::path fixture(const std::string& name) {
     return std::filesystem::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/decode" / name;
 }
 
-using quorvex::test::read_file_bytes;
-using quorvex::test::write_file_bytes;
-
-// A fresh folder under the system temp folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("quorvex-decode-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                 std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The base picture of make-fixtures.sh, row by row.
 inline constexpr std::uint8_t BASE_RGB[3][5][3] = {
@@ -52,7 +29,8 @@ inline constexpr std::uint8_t BASE_GREY[3][5] = {{0, 32, 64, 96, 128}, {160, 192
 inline constexpr std::uint8_t BASE_ALPHA[3] = {255, 200, 64};
 
 // Sample `c` of pixel (x, y) scaled to 8 bits, whatever the sample type.
-inline int sample8(const DecodedImage& image, std::uint32_t x, std::uint32_t y, unsigned c) {
+inline int sample8(const converter::DecodedImage& image, std::uint32_t x, std::uint32_t y, unsigned c) {
+    using namespace converter;
     const std::size_t i = (std::size_t{y} * image.width + x) * channel_count(image.layout) + c;
     switch (sample_type(image.layout)) {
         case SampleType::U8: return image.u8()[i];
@@ -62,4 +40,4 @@ inline int sample8(const DecodedImage& image, std::uint32_t x, std::uint32_t y, 
     return -1;
 }
 
-}  // namespace quorvex::converter::test
+}  // namespace quorvex::test

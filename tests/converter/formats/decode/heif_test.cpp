@@ -8,6 +8,7 @@
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/decode_test_support.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -22,7 +23,7 @@ TEST(DecodeHeif, AlphaDecidesBetweenRgbAndRgba) {
     };
     for (const auto& [name, layout] : cases) {
         const auto image = decode_heif(test::read_file_bytes(fixture(name)));
-        ASSERT_TRUE(image) << name << ": " << image.error().joined();
+        ASSERT_OK(image) << name;
         EXPECT_EQ(image->layout, layout) << name;
         EXPECT_EQ(image->width, 32u) << name;
         EXPECT_EQ(image->height, 16u) << name;
@@ -70,7 +71,7 @@ TEST(DecodeHeif, ConcurrentDecodesEachInitialiseTheLibrary) {
 
 TEST(DecodeImageBytes, HeifBrandsGoToLibheifUnchanged) {
     const auto image = decode_image_bytes(test::read_file_bytes(fixture("heic-rgba.heic")));
-    ASSERT_TRUE(image) << image.error().joined();
+    ASSERT_OK(image);
     EXPECT_EQ(image->layout, PixelLayout::Rgba8);
 
     // A damaged HEIC keeps decode_heif's own error: no extra context here.
@@ -84,7 +85,7 @@ TEST(DecodeImageBytes, HeifBrandsGoToLibheifUnchanged) {
 TEST(DecodeImageBytes, AvifNeverGoesToLibheif) {
     auto bytes = test::read_file_bytes(fixture("avif-rgb8.avif"));
     const auto image = decode_image_bytes(bytes);
-    ASSERT_TRUE(image) << image.error().joined();
+    ASSERT_OK(image);
     EXPECT_EQ(image->layout, PixelLayout::Rgb8);
     bytes.resize(bytes.size() / 2);
     const auto damaged = decode_image_bytes(bytes);

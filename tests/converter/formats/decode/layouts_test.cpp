@@ -8,6 +8,7 @@
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/decode_test_support.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -43,7 +44,7 @@ TEST_P(DecodedLayout, MatchesWhatTheFileStores) {
                                    return std::move(input->image);
                                }()
                              : decode_image_bytes(test::read_file_bytes(path));
-    ASSERT_TRUE(decoded) << decoded.error().joined();
+    ASSERT_OK(decoded);
     const DecodedImage& image = *decoded;
     EXPECT_EQ(image.layout, c.layout);
     EXPECT_EQ(image.width, c.width);
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecodedLayoutDetails, GifFrameSitsAtItsOffsetOnATransparentScreen) {
     const auto input = read_input_image(fixture("gif-offset.gif"));
-    ASSERT_TRUE(input) << input.error().joined();
+    ASSERT_OK(input);
     const DecodedImage& image = input->image;
     EXPECT_EQ(sample8(image, 0, 0, 3), 0);           // outside the frame
     EXPECT_EQ(sample8(image, 7, 5, 3), 0);
@@ -150,7 +151,7 @@ TEST(DecodedLayoutDetails, GifFrameSitsAtItsOffsetOnATransparentScreen) {
 
 TEST(DecodedLayoutDetails, GifTransparentIndexLeavesPixelsClear) {
     const auto input = read_input_image(fixture("gif-transparent.gif"));
-    ASSERT_TRUE(input) << input.error().joined();
+    ASSERT_OK(input);
     // Rows 0 and 1 are opaque, row 2 (alpha 64) fell below the threshold.
     EXPECT_EQ(sample8(input->image, 0, 0, 3), 255);
     EXPECT_EQ(sample8(input->image, 0, 1, 3), 255);
@@ -160,7 +161,7 @@ TEST(DecodedLayoutDetails, GifTransparentIndexLeavesPixelsClear) {
 TEST(DecodedLayoutDetails, AnimatedWebPYieldsItsFirstFrame) {
     // The second frame is the negative; the first is the base picture.
     const auto input = read_input_image(fixture("webp-animated.webp"));
-    ASSERT_TRUE(input) << input.error().joined();
+    ASSERT_OK(input);
     EXPECT_EQ(sample8(input->image, 0, 0, 0), 255);
     EXPECT_EQ(sample8(input->image, 0, 0, 3), 255);
 }
@@ -168,10 +169,10 @@ TEST(DecodedLayoutDetails, AnimatedWebPYieldsItsFirstFrame) {
 TEST(DecodedLayoutDetails, IcoPicksTheLargestEntry) {
     // ico-mixed holds 16, 256 (PNG) and 32; ico-bmp holds 16 and 32 (bitmaps).
     const auto mixed = read_input_image(fixture("ico-mixed.ico"));
-    ASSERT_TRUE(mixed) << mixed.error().joined();
+    ASSERT_OK(mixed);
     EXPECT_EQ(mixed->image.width, 256u);
     const auto bitmaps = read_input_image(fixture("ico-bmp.ico"));
-    ASSERT_TRUE(bitmaps) << bitmaps.error().joined();
+    ASSERT_OK(bitmaps);
     EXPECT_EQ(bitmaps->image.width, 32u);
     // The picture is opaque red at the top left, translucent at the bottom.
     EXPECT_GT(sample8(bitmaps->image, 0, 0, 0), 200);
@@ -182,7 +183,7 @@ TEST(DecodedLayoutDetails, IcoPicksTheLargestEntry) {
 TEST(DecodedLayoutDetails, CmykJpegComesOutInRgb) {
     // The red-to-blue gradient starts red at the top.
     const auto input = read_input_image(fixture("jpeg-cmyk.jpg"));
-    ASSERT_TRUE(input) << input.error().joined();
+    ASSERT_OK(input);
     EXPECT_GT(sample8(input->image, 0, 0, 0), 200);
     EXPECT_LT(sample8(input->image, 0, 0, 2), 60);
 }
@@ -198,7 +199,7 @@ TEST(DecodedLayoutDetails, TopDownBmpKeepsRowOrder) {
     const std::int32_t height = -3;
     std::memcpy(flipped.data() + 22, &height, 4);
     const auto image = decode_image_bytes(flipped);
-    ASSERT_TRUE(image) << image.error().joined();
+    ASSERT_OK(image);
     for (unsigned y = 0; y < 3; ++y)
         for (unsigned x = 0; x < 5; ++x)
             for (unsigned c = 0; c < 3; ++c) EXPECT_EQ(sample8(*image, x, y, c), BASE_RGB[y][x][c]);
@@ -208,7 +209,7 @@ TEST(DecodedLayoutDetails, FarbfeldIsRgba16) {
     std::vector<std::uint8_t> bytes = {'f', 'a', 'r', 'b', 'f', 'e', 'l', 'd', 0, 0, 0, 2, 0, 0, 0, 1};
     for (std::uint8_t v : {0x12, 0x34, 0xff, 0xff, 0x00, 0x00, 0x80, 0x00, 1, 2, 3, 4, 5, 6, 7, 8}) bytes.push_back(v);
     const auto image = decode_image_bytes(bytes);
-    ASSERT_TRUE(image) << image.error().joined();
+    ASSERT_OK(image);
     EXPECT_EQ(image->layout, PixelLayout::Rgba16);
     EXPECT_EQ(image->u16()[0], 0x1234);
     EXPECT_EQ(image->u16()[3], 0x8000);

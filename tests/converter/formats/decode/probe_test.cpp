@@ -5,6 +5,7 @@
 
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/decode_test_support.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -85,7 +86,7 @@ TEST(DecodeImageBytes, NeedsARecognisableSignature) {
     EXPECT_EQ(result.error().outermost(), "Failed to decode image");
     // TIFF has no probe answer but decodes in full, float included.
     const auto tiff = decode_image_bytes(test::read_file_bytes(fixture("tiff-rgba32f.tif")));
-    ASSERT_TRUE(tiff) << tiff.error().joined();
+    ASSERT_OK(tiff);
     EXPECT_EQ(facts_of(*tiff), (ImageFacts{5, 3, true, 32}));
 }
 

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/decode_test_support.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -91,7 +88,7 @@ TEST(ReadInput, FillsCanonicalPathSizeAndWriteTime) {
     std::filesystem::current_path(dir.path());
     const auto ok = read_input_image("./link.png");
     std::filesystem::current_path(cwd);
-    ASSERT_TRUE(ok) << ok.error().joined();
+    ASSERT_OK(ok);
     EXPECT_EQ(ok->canonical_path, std::filesystem::canonical(dir / "real.png"));
     EXPECT_EQ(ok->file_size, std::filesystem::file_size(fixture("png-rgba8.png")));
     // 100 ns ticks since 1601-01-01.
@@ -107,7 +104,7 @@ TEST(ReadInput, ContentDecidesOverTheExtension) {
     ScratchDir dir;
     std::filesystem::copy_file(fixture("png-grey16.png"), dir / "picture.jpg");
     const auto png_as_jpg = read_input_image(dir / "picture.jpg");
-    ASSERT_TRUE(png_as_jpg) << png_as_jpg.error().joined();
+    ASSERT_OK(png_as_jpg);
     EXPECT_EQ(png_as_jpg->image.layout, PixelLayout::L16);
 
     // HEIF content is never sniffed by the generic decoders.
@@ -143,34 +140,9 @@ TEST(ReadInput, EmptyFileFailsToDecode) {
     EXPECT_EQ(result.error().outermost(), "Failed to decode image");
 }
 
-TEST(ReadInput, FileThatCannotBeOpenedFailsToOpen) {
-    // A Unix socket has metadata and a canonical path, but open() refuses it.
-    ScratchDir dir;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = (dir / "socket.png").string();
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const auto result = read_input_image(path);
-    ::close(fd);
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().outermost(), "Failed to open input file");
-}
-
-TEST(ReadInput, FolderWithImageNameFailsToDetectFormat) {
-    ScratchDir dir;
-    std::filesystem::create_directory(dir / "folder.png");
-    const auto result = read_input_image(dir / "folder.png");
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().outermost(), "Failed to detect input format");
-}
-
 TEST(ReadInput, HeifFilesDecodeThroughLibheif) {
     const auto result = read_input_image(fixture("heic-rgba.heic"));
-    ASSERT_TRUE(result) << result.error().joined();
+    ASSERT_OK(result);
     EXPECT_EQ(result->image.layout, PixelLayout::Rgba8);
     EXPECT_EQ(result->file_size, std::filesystem::file_size(fixture("heic-rgba.heic")));
 }

@@ -13,6 +13,7 @@
 
 #include "converter/formats/encode/decode_back.hpp"
 #include "converter/formats/encode/jpeg_segments.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -88,7 +89,7 @@ TEST(EncodeImage, EveryFormatDecodesBackToItsSize) {
     for (const auto format : ALL_FORMATS) {
         SCOPED_TRACE(records::extension_of(format));
         const auto bytes = encode_image(image, format, 80, 10, false);
-        ASSERT_TRUE(bytes.has_value()) << bytes.error().joined();
+        ASSERT_OK(bytes);
         const auto back = test::decode_output(format, *bytes);
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->width, 67u);
@@ -114,7 +115,7 @@ TEST(EncodeImage, AlphaReachesTheFileOnlyWhenSomePixelIsTranslucent) {
         for (const auto format : ALL_FORMATS) {
             SCOPED_TRACE(std::string(c.name) + " as " + records::extension_of(format));
             const auto bytes = encode_image(c.image, format, 90, 10, false);
-            ASSERT_TRUE(bytes.has_value()) << bytes.error().joined();
+            ASSERT_OK(bytes);
             const auto back = test::decode_output(format, *bytes);
             ASSERT_TRUE(back.has_value());
             EXPECT_EQ(back->channels, format == OutputFormat::Jpg ? 3u : c.channels);
@@ -180,7 +181,7 @@ TEST(EncodeImage, PngIgnoresEveryOption) {
     ASSERT_TRUE(reference.has_value());
     for (const auto& [quality, speed, lossless] :
          std::vector<std::tuple<int, int, bool>>{{0, 0, false}, {1, 10, true}, {100, 255, false}, {255, 1, true}}) {
-        EXPECT_EQ(encode_image(image, OutputFormat::Png, quality, speed, lossless), reference);
+        EXPECT_EQ(encode_image(image, OutputFormat::Png, quality, speed, lossless), *reference);
     }
     // Lossless round trip.
     const auto back = test::decode_png(*reference);
@@ -242,9 +243,9 @@ TEST(EncodeImage, JpegQuantisationTablesFollowQuality) {
     EXPECT_EQ(q50.at(0), LUMA);
     const auto q100 = written_tables(*encode_image(image, OutputFormat::Jpg, 100, 4, false));
     EXPECT_TRUE(std::all_of(q100.at(0).begin(), q100.at(0).end(), [](int v) { return v == 1; }));
-    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 0, 4, false), encode_image(image, OutputFormat::Jpg, 1, 4, false));
-    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 255, 4, false),
-              encode_image(image, OutputFormat::Jpg, 100, 4, false));
+    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 0, 4, false), encode_image(image, OutputFormat::Jpg, 1, 4, false).value());
+    EXPECT_EQ(encode_image(image, OutputFormat::Jpg, 255, 4, false).value(),
+              encode_image(image, OutputFormat::Jpg, 100, 4, false).value());
 }
 
 TEST(EncodeImage, JpegFileLayout) {

@@ -11,7 +11,8 @@
 #include "converter/formats/pipeline.hpp"
 #include "converter/metadata/exif.hpp"
 #include "support/command_output.hpp"
-#include "support/scratch_dir_test.hpp"
+#include "support/result_matchers.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
@@ -53,7 +54,6 @@ std::optional<test::Decoded> decode_file(OutputFormat format, const fs::path& pa
 
 class ConvertDecoded : public test::ScratchDirTest {
 protected:
-    ConvertDecoded() : ScratchDirTest("quorvex-pipeline-") {}
 };
 
 TEST_F(ConvertDecoded, EveryFormatIsWrittenAtThePlannedSize) {
@@ -72,7 +72,7 @@ TEST_F(ConvertDecoded, EveryFormatIsWrittenAtThePlannedSize) {
                          std::to_string(c.h));
             const fs::path out = dir_ / (std::string("out.") + records::extension_of(format));
             const auto result = convert_decoded(dir_ / "in.png", image, 5000, out, options(format, c.resize));
-            ASSERT_TRUE(result.has_value()) << result.error().joined();
+            ASSERT_OK(result);
             EXPECT_EQ(result->width, c.w);
             EXPECT_EQ(result->height, c.h);
             EXPECT_EQ(result->newSize, fs::file_size(out));
@@ -95,7 +95,7 @@ TEST_F(ConvertDecoded, CoverCropsAroundTheCentre) {
         const auto out = dir_ / "crop.png";
         const auto result = convert_decoded(dir_ / "in.png", columns(c.source_width, 20), 1, out,
                                             options(OutputFormat::Png, ResizeMode::cover(box, 20)));
-        ASSERT_TRUE(result.has_value()) << result.error().joined();
+        ASSERT_OK(result);
         const auto back = test::decode_png(test::read_file_bytes(out));
         ASSERT_TRUE(back.has_value());
         ASSERT_EQ(back->width, box);
@@ -189,12 +189,12 @@ TEST_F(ConvertDecoded, MetadataKeptOrStripped) {
         auto o = options(c.format);
         o.stripMetadata = c.strip;
         const auto result = convert_decoded(CAMERA_JPEG, decoded, 587, out, o);
-        ASSERT_TRUE(result.has_value()) << result.error().joined();
+        ASSERT_OK(result);
         const auto on_disk = fs::file_size(out);
         if (c.expect_exif) {
             // newSize is what the encoder produced; the EXIF block comes on top.
             EXPECT_GT(on_disk, result->newSize);
-            EXPECT_EQ(read_exif_block(out), read_exif_block(CAMERA_JPEG));
+            EXPECT_EQ(read_exif_block(out).value(), read_exif_block(CAMERA_JPEG).value());
             EXPECT_EQ(test::command_output("exiftool -s -s -s -Make '" + out.string() + "'"), "QuorvexTestCam\n");
         } else {
             EXPECT_EQ(on_disk, result->newSize);
@@ -211,19 +211,17 @@ TEST(DecodeAndConvert, ReadErrorsPassUnchanged) {
 }
 
 TEST(DecodeAndConvert, JpegWithExifToJpegAndPng) {
-    const auto dir = fs::temp_directory_path() / ("quorvex-dac-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::ScratchDir dir;
     for (const auto format : {OutputFormat::Jpg, OutputFormat::Png}) {
         const auto out = dir / (std::string("camera.") + records::extension_of(format));
         auto o = options(format, ResizeMode::width(16));
         const auto result = decode_and_convert(CAMERA_JPEG, out, o);
-        ASSERT_TRUE(result.has_value()) << result.error().joined();
+        ASSERT_OK(result);
         EXPECT_EQ(result->originalSize, fs::file_size(CAMERA_JPEG));
         EXPECT_EQ(result->width, 16u);
         EXPECT_EQ(result->height, 12u);
         EXPECT_EQ(test::command_output("exiftool -s -s -s -Model '" + out.string() + "'"), "Model 7\n");
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

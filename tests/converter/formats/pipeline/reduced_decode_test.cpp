@@ -13,7 +13,8 @@
 #include "converter/formats/encode/decode_back.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/pipeline.hpp"
-#include "support/scratch_dir_test.hpp"
+#include "support/result_matchers.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
@@ -64,7 +65,6 @@ double psnr(const test::Decoded& a, const test::Decoded& b) {
 
 class ReducedDecode : public test::ScratchDirTest {
 protected:
-    ReducedDecode() : ScratchDirTest("quorvex-reduced-") {}
 
     // An odd-sized JPEG, so that the rounding of reduced sides shows.
     fs::path odd_jpeg() {
@@ -79,11 +79,11 @@ protected:
     // through a full decode and convert_decoded; both outputs decoded.
     std::pair<test::Decoded, test::Decoded> both_ways(const fs::path& input, const ConversionOptions& options) {
         const auto reduced = decode_and_convert(input, dir_ / "reduced.png", options);
-        EXPECT_TRUE(reduced) << reduced.error().joined();
+        EXPECT_OK(reduced);
         const auto full_input = read_input_image(input);
         EXPECT_TRUE(full_input);
         const auto full = convert_decoded(input, full_input->image, full_input->file_size, dir_ / "full.png", options);
-        EXPECT_TRUE(full) << full.error().joined();
+        EXPECT_OK(full);
         EXPECT_EQ(reduced->width, full->width);
         EXPECT_EQ(reduced->height, full->height);
         auto a = test::decode_png(test::read_file_bytes(dir_ / "reduced.png"));
@@ -112,7 +112,7 @@ TEST_F(ReducedDecode, TakesTheStrongestReductionThatStillCoversTheNeed) {
             return c.needed;
         };
         const auto input = read_input_image(jpeg, &smallest);
-        ASSERT_TRUE(input) << input.error().joined();
+        ASSERT_OK(input);
         ASSERT_TRUE(asked);
         EXPECT_EQ(asked->width, 1001u);
         EXPECT_EQ(asked->height, 667u);
@@ -128,7 +128,7 @@ TEST_F(ReducedDecode, OtherFormatsDecodeWhole) {
     test::write_file_bytes(png, *bytes);
     const SmallestNeeded smallest = [](Dimensions) { return Dimensions{1, 1}; };
     const auto input = read_input_image(png, &smallest);
-    ASSERT_TRUE(input) << input.error().joined();
+    ASSERT_OK(input);
     EXPECT_EQ(input->image.width, 101u);
     EXPECT_EQ(input->image.height, 67u);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "converter/formats/resize/resize.hpp"
+#include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -36,7 +37,7 @@ TEST(ResizeRgba8, UniformTranslucentAreaKeepsItsColour) {
         for (auto a : kAllAlgorithms) {
             for (auto [w, h] : {std::pair{17u, 13u}, std::pair{90u, 61u}}) {
                 auto out = resize_rgba8(source, w, h, a);
-                ASSERT_TRUE(out) << out.error().joined();
+                ASSERT_OK(out);
                 ASSERT_EQ(out->layout, PixelLayout::Rgba8);
                 ASSERT_EQ(out->u8().size(), std::size_t{w} * h * 4);
                 for (std::size_t i = 0; i < out->pixel_count(); ++i) {
@@ -145,7 +146,7 @@ TEST(ScaleImage, BringsEveryLayoutToEightBitsByItsAlpha) {
             case SampleType::F32: fill(image.samples.emplace<Samples32F>(), 128.0f / 255.0f, 1.0f); break;
         }
         auto out = scale_image(image, 5, 3, ResizeAlgorithm::Lanczos);
-        ASSERT_TRUE(out) << out.error().joined();
+        ASSERT_OK(out);
         EXPECT_EQ(out->layout, c.expected);
         EXPECT_EQ(out->width, 5u);
         EXPECT_EQ(out->height, 3u);

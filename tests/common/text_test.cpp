@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "converter/commands/unicode_text.hpp"
+#include "common/text.hpp"
 
-namespace quorvex::converter {
+namespace quorvex {
 namespace {
 
 TEST(UnicodeText, MapsEveryWidthOfCharacterAndKeepsInvalidBytes) {
@@ -34,4 +34,4 @@ TEST(UnicodeText, MapsEveryWidthOfCharacterAndKeepsInvalidBytes) {
 }
 
 }  // namespace
-}  // namespace quorvex::converter
+}  // namespace quorvex

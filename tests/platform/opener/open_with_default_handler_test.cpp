@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "converter/commands/test_images.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
 
 namespace quorvex::platform {
 namespace {
@@ -35,10 +36,10 @@ std::string wait_for_file(const std::filesystem::path& path) {
 }
 
 TEST(OpenWithDefaultHandler, HandsTheAbsolutePathAsOneArgument) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     const auto log = dir / "args.txt";
     // A stand-in opener that records its arguments, one per line.
-    testing::write_text(dir / "bin/xdg-open",
+    test::write_text(dir / "bin/xdg-open",
                         "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > '" + log.string() + ".tmp'\n"
                         "echo >> '" + log.string() + ".tmp'\n/bin/mv '" + log.string() + ".tmp' '" + log.string() + "'\n");
     ::chmod((dir / "bin/xdg-open").c_str(), 0755);
@@ -50,7 +51,7 @@ TEST(OpenWithDefaultHandler, HandsTheAbsolutePathAsOneArgument) {
 }
 
 TEST(OpenWithDefaultHandler, FailsWhenNoOpenerCanBeStarted) {
-    testing::TempDir dir;
+    test::ScratchDir dir;
     with_path((dir / "empty").string(), [&] {
         const auto result = open_with_default_handler(dir.path().string());
         ASSERT_FALSE(result);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace quorvex::testing {
+namespace quorvex::test {
 
 inline void append_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 24));
@@ -86,24 +86,4 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
     write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-// A fresh folder below the system's temporary folder, removed at scope exit.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvex-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-}  // namespace quorvex::testing
+}  // namespace quorvex::test

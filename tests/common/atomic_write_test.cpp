@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/atomic_write.hpp"
+#include "support/file_bytes.hpp"
+#include "support/scratch_dir.hpp"
+
+namespace quorvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicWrite : public test::ScratchDirTest {
+protected:
+    std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
+};
+
+TEST_F(AtomicWrite, ReplacesAnExistingFileWhole) {
+    const auto target = dir_ / "out.bin";
+    std::ofstream(target) << "a much longer old content than the new one";
+    const std::vector<std::uint8_t> bytes{'n', 'e', 'w'};
+    ASSERT_TRUE(write_file_atomically(target, bytes).has_value());
+    EXPECT_EQ(test::read_file_text(target), "new");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicWrite, FailurePartWayKeepsTheOldFileAndLeavesNoTemporary) {
+    const auto target = dir_ / "out.bin";
+    std::ofstream(target) << "precious";
+    // The file-size limit makes the write fail after its first bytes.
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    ::getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const auto result = write_file_atomically(target, std::vector<std::uint8_t>(100000, 7));
+    ::setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(test::read_file_text(target), "precious");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicWrite, WritesThroughALinkAndKeepsPermissions) {
+    const auto real = dir_ / "real.bin";
+    std::ofstream(real) << "old";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, dir_ / "link.bin");
+    ASSERT_TRUE(write_file_atomically(dir_ / "link.bin", std::vector<std::uint8_t>{'n', 'e', 'w'}).has_value());
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.bin"));
+    EXPECT_EQ(test::read_file_text(real), "new");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(AtomicWrite, MissingFolderIsAnError) {
+    EXPECT_FALSE(write_file_atomically(dir_ / "no" / "out.bin", std::vector<std::uint8_t>{1}).has_value());
+    EXPECT_EQ(entries(), 0u);
+}
+
+// A writer killed after its temporary is complete and named, before the
+// rename: the leftover goes with the next write of the same path.
+TEST_F(AtomicWrite, TemporaryOfAKilledWriterIsRemovedByTheNextWrite) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
+        const auto target = dir_ / "out.avif";
+        std::ofstream(target) << "old";
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            AtomicWriteOptions options;
+            options.unnamed_temporary = unnamed;
+            options.before_rename = [](const fs::path&) { ::raise(SIGKILL); };
+            (void)write_file_atomically(target, std::vector<std::uint8_t>(5000, 1), options);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(entries(), 2u) << "the killed writer left no temporary to clean";
+        EXPECT_EQ(test::read_file_text(target), "old");
+
+        ASSERT_TRUE(write_file_atomically(target, std::vector<std::uint8_t>{'n', 'e', 'w'}).has_value());
+        EXPECT_EQ(test::read_file_text(target), "new");
+        EXPECT_EQ(entries(), 1u);
+        fs::remove(target);
+    }
+}
+
+TEST_F(AtomicWrite, LeavesTheTemporariesOfRunningWritersAndOfOtherFiles) {
+    const auto target = dir_ / "out.png";
+    // This process is running; the other name belongs to another target.
+    const fs::path ours = temporary_path_for(target, "7");
+    const fs::path other = temporary_path_for(dir_ / "other.png", "7");
+    std::ofstream(ours) << "in progress";
+    std::ofstream(other) << "in progress";
+    ASSERT_TRUE(write_file_atomically(target, std::vector<std::uint8_t>{1}).has_value());
+    EXPECT_TRUE(fs::exists(ours));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+TEST_F(AtomicWrite, NewFileAppearsWithoutATemporaryName) {
+    // Killed before the rename, a writer of a new file has nothing named to leave.
+    const int probe = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "no unnamed files on this file system";
+    ::close(probe);
+    const auto target = dir_ / "fresh.webp";
+    bool renamed = false;
+    AtomicWriteOptions options;
+    options.before_rename = [&](const fs::path&) { renamed = true; };
+    ASSERT_TRUE(write_file_atomically(target, std::vector<std::uint8_t>{1, 2, 3}, options).has_value());
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(test::read_file_bytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(entries(), 1u);
+}
+
+}  // namespace
+}  // namespace quorvex
