@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -29,6 +30,8 @@ using CommandAnswer = std::expected<std::string, std::string>;
 struct CommandContext {
     ManagedStates& states;
     AppHandle& app;
+    // A share of `app` for work that outlives the command (a watch's worker).
+    std::shared_ptr<AppHandle> app_owner;
 };
 
 using CommandHandler =
@@ -147,5 +150,6 @@ private:
 void register_converter_commands(CommandRegistry& registry);
 void register_settings_commands(CommandRegistry& registry);
 void register_integration_commands(CommandRegistry& registry);
+void register_watch_commands(CommandRegistry& registry);
 
 }  // namespace quorvex::app

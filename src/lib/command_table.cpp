@@ -24,6 +24,7 @@ RuntimeCommandTable::RuntimeCommandTable(std::shared_ptr<AppHandle> app, std::op
     register_converter_commands(registry_);
     register_settings_commands(registry_);
     register_integration_commands(registry_);
+    register_watch_commands(registry_);
 }
 
 RuntimeCommandTable::~RuntimeCommandTable() {
@@ -41,7 +42,7 @@ bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload pa
     }
     asio::post(pool_, [this, handler, async_handler, name, payload = std::move(payload),
                        responder = std::move(responder)]() mutable {
-        CommandContext context{states_, *app_};
+        CommandContext context{states_, *app_, app_};
         if (async_handler != nullptr) {
             start_async(*async_handler, name, payload, context, std::move(responder));
             return;

@@ -7,6 +7,7 @@
 
 #include "converter/state/converter_state.hpp"
 #include "integration/state/integration_state.hpp"
+#include "watch/state/watch_state.hpp"
 
 namespace quorvex::app {
 
@@ -15,6 +16,7 @@ struct ManagedStates {
         : integration(std::move(initial_file)) {}
 
     converter::ConverterState converter;
+    watch::WatchState watch;
     integration::IntegrationState integration;
 };
 

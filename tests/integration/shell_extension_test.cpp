@@ -57,7 +57,7 @@ protected:
             if (e.path().filename() != "mimeinfo.cache") names.push_back(e.path().filename().string());
         return names;
     }
-    testing::Answer set(bool enabled) { return call(*table_, "set_shell_extension", json{{"enabled", enabled}}); }
+    test::Answer set(bool enabled) { return call(*table_, "set_shell_extension", json{{"enabled", enabled}}); }
     std::string registered() { return call(*table_, "is_shell_extension_registered").body; }
 
     std::shared_ptr<test::CapturingApp> app_ = std::make_shared<test::CapturingApp>();

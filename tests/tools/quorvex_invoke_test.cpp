@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,6 +84,20 @@ public:
         changed_.wait_for(lock, std::chrono::seconds(120), [&] {
             for (const auto& line : lines_)
                 if (line.contains("id") && line["id"] == id) {
+                    found = line;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+    // The first event line named `name`, waiting for it.
+    json event(const std::string& name) {
+        std::unique_lock lock(mutex_);
+        json found;
+        changed_.wait_for(lock, std::chrono::seconds(120), [&] {
+            for (const auto& line : lines_)
+                if (line.contains("event") && line["event"] == name) {
                     found = line;
                     return true;
                 }
@@ -193,6 +208,45 @@ TEST(QuorvexInvoke, BatchPrintsItsEventsBeforeItsAnswer) {
     EXPECT_EQ(lines[4]["ok"]["failed"][0]["error"], "Failed to decode image");
 }
 
+TEST(QuorvexInvoke, WatchConvertsADroppedFileAndReportsIt) {
+    testing::TempDir dir;
+    std::filesystem::create_directories(dir / "in");
+    const std::string picture = write_png(dir, "pic.png", 20, 3);
+    const json config = {{"watchDir", (dir / "in").string()},
+                         {"outputDir", (dir / "out").string()},
+                         {"options", {{"format", "webp"}}},
+                         {"recursive", false}};
+    InvokeProcess driver;
+    driver.send({{"id", 1}, {"cmd", "get_watch_status"}});
+    EXPECT_EQ(driver.answer(1)["ok"], nullptr);
+    driver.send({{"id", 2}, {"cmd", "start_watch_folder"}, {"args", {{"config", config}}}});
+    EXPECT_EQ(driver.answer(2)["ok"], (json{{"watchDir", (dir / "in").string()},
+                                            {"outputDir", (dir / "out").string()},
+                                            {"recursive", false},
+                                            {"processedCount", 0},
+                                            {"errorCount", 0}}));
+
+    std::filesystem::copy_file(picture, dir / "in" / "pic.png");
+    const json event = driver.event("watch-event");
+    EXPECT_EQ(event["payload"]["kind"], "success");
+    EXPECT_EQ(event["payload"]["inputPath"], (dir / "in" / "pic.png").string());
+    EXPECT_EQ(event["payload"]["outputPath"], (dir / "out" / "pic.webp").string());
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / "pic.webp"));
+
+    driver.send({{"id", 3}, {"cmd", "get_watch_status"}});
+    EXPECT_EQ(driver.answer(3)["ok"]["processedCount"], 1);
+    driver.send({{"id", 4}, {"cmd", "start_watch_folder"}, {"args", json::object()}});
+    EXPECT_EQ(driver.answer(4)["err"],
+              "invalid args `config` for command `start_watch_folder`: command start_watch_folder missing required "
+              "key config");
+    driver.send({{"id", 5}, {"cmd", "stop_watch_folder"}});
+    EXPECT_EQ(driver.answer(5)["ok"], true);
+    driver.send({{"id", 6}, {"cmd", "stop_watch_folder"}});
+    EXPECT_EQ(driver.answer(6)["ok"], false);
+    driver.close_input();
+    EXPECT_EQ(driver.wait_exit(), 0);
+}
+
 TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
     test::ScratchDir dir;
     test::write_text(dir / "a.png", "x");
@@ -206,6 +260,173 @@ TEST(QuorvexInvoke, OpenPathIsPrintedNotOpened) {
     EXPECT_EQ(lines[1], (json{{"id", 1}, {"ok", nullptr}}));
 }
 
+// Every command that reads an input answers each kind of path at once: a
+// named pipe or a device never holds a call, nor the conversion guard.
+TEST(QuorvexInvoke, EveryCommandAnswersEachKindOfInputAtOnce) {
+    test::ScratchDir dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const auto inputs = test::make_input_kinds(dir / "in", test::make_png({24, 12, 8, 6}));
+    InvokeProcess driver;
+    int id = 0;
+    const auto call = [&](const std::string& cmd, const json& args) {
+        driver.send({{"id", ++id}, {"cmd", cmd}, {"args", args}});
+        return driver.answer(id);
+    };
+
+    // A batch of all of them first: the guard must be free again afterwards.
+    std::vector<std::string> paths;
+    for (const auto& input : inputs) paths.push_back(input.path.string());
+    const json batch = call("convert_batch", {{"request", {{"inputPaths", paths}, {"outputDir", (dir / "batch").string()},
+                                                           {"options", {{"format", "png"}}}}}});
+    ASSERT_TRUE(batch.contains("ok")) << batch;
+    EXPECT_EQ(batch["ok"]["successful"].size(), 2u);
+    std::map<std::string, std::string> batch_errors;
+    for (const auto& failed : batch["ok"]["failed"]) batch_errors[failed["path"].get<std::string>()] = failed["error"].get<std::string>();
+
+    int n = 0;
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.label);
+        const std::string path = input.path.string();
+        const std::string output = (dir / ("out-" + std::to_string(++n) + ".webp")).string();
+        const json answers[] = {
+            call("convert_image", {{"inputPath", path}, {"outputPath", output}, {"options", {{"format", "webp"}}}}),
+            call("convert_multisize", {{"request", {{"inputPath", path}, {"outputDir", (dir / "sizes").string()},
+                                                    {"options", {{"format", "png"}}},
+                                                    {"sizes", {{{"name", "s"}, {"width", 8}, {"suffix", "-s"}}}}}}}),
+            call("run_macro", {{"name", "Thumbnail 400"}, {"inputPath", path}}),
+            call("get_image_info", {{"path", path}}),
+            call("estimate_size", {{"path", path}, {"options", json::object()}}),
+        };
+        if (input.is == test::InputKind::Is::Image) {
+            for (const auto& answer : answers) EXPECT_TRUE(answer.contains("ok")) << answer;
+            EXPECT_FALSE(batch_errors.contains(path)) << batch_errors[path];
+            continue;
+        }
+        // The conversions word it as the engine's input reading; the two
+        // information commands first ask whether the path exists at all.
+        const bool special = input.is == test::InputKind::Is::Special;
+        const std::string read_error = special ? test::not_regular_message(input) : "Failed to stat input file";
+        const std::string facts_error = special ? read_error : "File does not exist: " + path;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(answers[i]["err"], read_error) << answers[i];
+        for (int i = 3; i < 5; ++i) EXPECT_EQ(answers[i]["err"], facts_error) << answers[i];
+        EXPECT_EQ(batch_errors[path], read_error);
+    }
+    driver.close_input();
+    EXPECT_EQ(driver.wait_exit(), 0);
+}
+
+// An output path that is another input of the same run (links followed) is
+// refused for that entry, and the input keeps its bytes.
+TEST(QuorvexInvoke, BatchNeverWritesOverItsOwnInputs) {
+    test::ScratchDir dir;
+    fs::create_directories(dir / "src");
+    fs::create_directories(dir / "elsewhere");
+    const auto png = test::make_png({16, 16, 8, 2});
+    for (const char* name : {"src/b.png", "src/b.avif", "src/a.gif", "src/a.png", "src/d.png", "elsewhere/x.png"})
+        test::write_file(dir / name, png);
+    // The output of d.png to WebP is a link to another input.
+    fs::create_symlink(dir / "elsewhere/x.png", dir / "src/d.webp");
+    const std::string src = (dir / "src").string();
+    const auto at = [&](const std::string& name) { return (dir / name).string(); };
+
+    const struct {
+        std::vector<std::string> inputs;
+        std::string format;
+        std::string refused_input;  // whose output is another input
+        std::string kept;           // that other input
+        std::size_t converted;
+    } cases[] = {
+        // The second entry's output is itself: refused as well, as a clash or by the engine.
+        {{at("src/b.png"), at("src/b.avif")}, "avif", at("src/b.png"), at("src/b.avif"), 0},
+        {{at("src/a.gif"), at("src/a.png")}, "png", at("src/a.gif"), at("src/a.png"), 0},
+        {{at("src/d.png"), at("elsewhere/x.png")}, "webp", at("src/d.png"), at("elsewhere/x.png"), 1},
+    };
+    InvokeProcess driver;
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused_input);
+        driver.send({{"id", ++id}, {"cmd", "convert_batch"},
+                     {"args", {{"request", {{"inputPaths", c.inputs}, {"outputDir", src},
+                                            {"options", {{"format", c.format}}}}}}}});
+        const json answer = driver.answer(id);
+        ASSERT_TRUE(answer.contains("ok")) << answer;
+        EXPECT_EQ(answer["ok"]["successful"].size(), c.converted);
+        std::string refusal;
+        for (const auto& failed : answer["ok"]["failed"])
+            if (failed["path"] == c.refused_input) refusal = failed["error"].get<std::string>();
+        const std::string stem = fs::path(c.refused_input).stem().string();
+        EXPECT_EQ(refusal, "Output path is another input of this batch, refusing to overwrite it: " + src + "/" + stem +
+                               "." + c.format);
+        EXPECT_EQ(test::read_file_bytes(c.kept), png) << "the other input was overwritten";
+    }
+    driver.close_input();
+    EXPECT_EQ(driver.wait_exit(), 0);
+}
+
+TEST(QuorvexInvoke, MultisizeNeverWritesOverItsInput) {
+    test::ScratchDir dir;
+    const auto png = test::make_png({16, 16, 8, 2});
+    test::write_file(dir / "a.png", png);
+    InvokeProcess driver;
+    driver.send({{"id", 1}, {"cmd", "convert_multisize"},
+                 {"args", {{"request", {{"inputPath", (dir / "a.png").string()}, {"outputDir", dir.path().string()},
+                                        {"options", {{"format", "png"}}},
+                                        {"sizes", {{{"name", "same"}, {"suffix", ""}},
+                                                   {{"name", "half"}, {"width", 8}, {"suffix", "-half"}}}}}}}}});
+    const json answer = driver.answer(1);
+    driver.close_input();
+    EXPECT_EQ(driver.wait_exit(), 0);
+    ASSERT_TRUE(answer.contains("ok")) << answer;
+    ASSERT_EQ(answer["ok"]["failed"].size(), 1u);
+    EXPECT_EQ(answer["ok"]["failed"][0]["path"], "same");
+    EXPECT_EQ(answer["ok"]["failed"][0]["error"],
+              "Output path is the input file itself, refusing to overwrite it: " + (dir / "a.png").string());
+    EXPECT_EQ(answer["ok"]["successful"].size(), 1u);
+    EXPECT_EQ(test::read_file_bytes(dir / "a.png"), png);
+}
+
+// The menu entry names the program that enabled it: after the program moved
+// (here into a folder whose name is not valid UTF-8) enabling rewrites it.
+TEST(QuorvexInvoke, ShellEntryFollowsTheProgramAndTheUpdateCheckAnswers) {
+    test::ScratchDir data;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    const std::filesystem::path original = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke";
+    const std::filesystem::path moved_dir =
+        std::string(QUORVEX_BINARY_DIR) + "/invoke-moved-" + std::to_string(::getpid()) + "/q\xff";
+    std::filesystem::create_directories(moved_dir);
+    std::error_code linked;
+    std::filesystem::create_hard_link(original, moved_dir / "quorvex_invoke", linked);
+    if (linked) std::filesystem::copy_file(original, moved_dir / "quorvex_invoke");
+    const auto exec_line = [&] {
+        const std::string text = test::read_file_text(data / "applications/Quorvex.Convert.desktop");
+        const auto at = text.find("\nExec=");
+        return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    };
+    {
+        InvokeProcess driver;
+        driver.send({{"id", 1}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", true}}}});
+        EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"ok", nullptr}}));
+        driver.send({{"id", 2}, {"cmd", "is_shell_extension_registered"}});
+        EXPECT_EQ(driver.answer(2), (json{{"id", 2}, {"ok", true}}));
+        EXPECT_EQ(exec_line(), "Exec=\"" + original.string() + "\" %f");
+    }
+    {
+        InvokeProcess driver({"--update-endpoint", "http://127.0.0.1:9/{{current_version}}.json"},
+                             (moved_dir / "quorvex_invoke").string());
+        driver.send({{"id", 1}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", true}}}});
+        EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"ok", nullptr}}));
+        const std::string shown = (moved_dir.parent_path() / "q\xEF\xBF\xBD/quorvex_invoke").string();
+        EXPECT_EQ(exec_line(), "Exec=\"" + shown + "\" %f");
+        driver.send({{"id", 2}, {"cmd", "check_for_updates_now"}});
+        EXPECT_EQ(driver.answer(2)["err"],
+                  "Update check failed: the update endpoint is not an https address: http://127.0.0.1:9/1.0.2.json");
+        driver.send({{"id", 3}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", false}}}});
+        EXPECT_EQ(driver.answer(3), (json{{"id", 3}, {"ok", nullptr}}));
+        driver.send({{"id", 4}, {"cmd", "is_shell_extension_registered"}});
+        EXPECT_EQ(driver.answer(4), (json{{"id", 4}, {"ok", false}}));
+    }
+    std::filesystem::remove_all(moved_dir.parent_path());
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(ImageInfoFiles, FailuresNameTheirCause) {
 }
 
 TEST_F(ImageInfoFiles, OnlyRegularFilesAreAnsweredAndEveryOtherKindAtOnce) {
-    const auto inputs = test::make_input_kinds(dir / "kinds", testing::make_png({20, 10, 8, 6}));
+    const auto inputs = test::make_input_kinds(dir / "kinds", test::make_png({20, 10, 8, 6}));
     const std::uint64_t memory_before = test::peak_memory_bytes();
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.label);

@@ -16,6 +16,7 @@
 
 #include "common/text.hpp"
 #include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/format_table.hpp"
 #include "converter/formats/orient/avif_orientation.hpp"
 
 namespace quorvex::converter {
@@ -196,11 +197,13 @@ Orientation read_source_orientation(const fs::path& path) {
     if (end < 0) return Orientation::Upright;
     const Region file(in, 0, static_cast<std::uint64_t>(end));
 
-    std::array<std::uint8_t, codecs::SIGNATURE_LENGTH> head{};
+    std::array<std::uint8_t, codecs::kSignatureLength> head{};
     const std::size_t head_length = std::min<std::uint64_t>(head.size(), file.length());
     if (!file.read(0, std::span(head).first(head_length))) return Orientation::Upright;
     auto format = codecs::format_from_signature(std::span(head).first(head_length));
-    if (!format) format = codecs::format_from_extension(extension);
+    if (!format) {
+        if (const InputExtension* known = find_input_extension(extension)) format = known->format;
+    }
     if (!format) return Orientation::Upright;
 
     switch (*format) {

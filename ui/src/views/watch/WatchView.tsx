@@ -1,5 +1,167 @@
-import { ViewPlaceholder } from "../../components/ViewPlaceholder";
+import { useState } from "react";
+import { AlertCircle, Eye, FolderOpen, Square } from "lucide-react";
+import { converterApi } from "../../api/converterApi";
+import { openDialog } from "../../bridge";
+import { mapErrorMessage } from "../../lib/errors";
+import type { WatchStatus } from "../../types/records";
+import { useWatchEventLog, useWatchStatus } from "./useWatchSync";
+import { WatchEventLog } from "./WatchEventLog";
+import { FORMAT_BUTTONS, watchOptions, type WatchFormat } from "./watchLog";
+import "./watch.css";
 
+async function chooseFolder(title: string, failure: string): Promise<string | null> {
+  try {
+    const chosen = await openDialog({ directory: true, multiple: false, title });
+    return typeof chosen === "string" ? chosen : null;
+  } catch (error) {
+    console.error(failure, error);
+    return null;
+  }
+}
+
+/** Watches one folder natively and logs each converted, skipped or failed file. */
 export function WatchView() {
-  return <ViewPlaceholder title="WATCH FOLDER" />;
+  const [watchDir, setWatchDir] = useState<string | null>(null);
+  const [outputDir, setOutputDir] = useState<string | null>(null);
+  const [format, setFormat] = useState<WatchFormat>("avif");
+  const [quality, setQuality] = useState(80);
+  const [recursive, setRecursive] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [status, setStatus] = useWatchStatus((running: WatchStatus) => {
+    setWatchDir(running.watchDir);
+    setOutputDir(running.outputDir);
+    setRecursive(running.recursive);
+  });
+  const [events, setEvents] = useWatchEventLog();
+
+  const selectWatchDir = async () => {
+    const chosen = await chooseFolder("Select watch folder", "Failed to select watch folder:");
+    if (chosen !== null) setWatchDir(chosen);
+  };
+  const selectOutputDir = async () => {
+    const chosen = await chooseFolder("Select output folder", "Failed to select output folder:");
+    if (chosen !== null) setOutputDir(chosen);
+  };
+
+  const start = async () => {
+    if (watchDir === null || outputDir === null) return;
+    setError(null);
+    try {
+      setStatus(
+        await converterApi.startWatchFolder({ watchDir, outputDir, options: watchOptions(format, quality), recursive }),
+      );
+    } catch (failure) {
+      setError(mapErrorMessage(failure));
+    }
+  };
+  const stop = async () => {
+    try {
+      await converterApi.stopWatchFolder();
+      setStatus(null);
+    } catch (failure) {
+      setError(mapErrorMessage(failure));
+    }
+  };
+
+  return (
+    <div className="watch-layout">
+      <section className="watch-panel" aria-label="Watch folder">
+        <h1>WATCH FOLDER</h1>
+        {status === null ? (
+          <>
+            <p className="watch-subtitle">Auto-convert any image dropped into the watched folder.</p>
+            <div className="watch-folder-row">
+              <button type="button" className="btn-secondary" onClick={selectWatchDir}>
+                <FolderOpen aria-hidden="true" />
+                {watchDir === null ? "Select Watch Folder" : "Change Watch Folder"}
+              </button>
+              {watchDir !== null && <span className="watch-path">{watchDir}</span>}
+            </div>
+            <div className="watch-folder-row">
+              <button
+                type="button"
+                className={outputDir === null ? "btn-secondary" : "btn-primary"}
+                onClick={selectOutputDir}
+              >
+                <FolderOpen aria-hidden="true" />
+                {outputDir === null ? "Select Output Folder" : "Change Output Folder"}
+              </button>
+              {outputDir !== null && <span className="watch-path">{outputDir}</span>}
+            </div>
+            <div className="watch-options">
+              <span className="label">Format:</span>
+              <div className="watch-formats">
+                {FORMAT_BUTTONS.map((button) => (
+                  <button
+                    key={button.format}
+                    type="button"
+                    className={button.format === format ? "btn-primary" : "btn-secondary"}
+                    aria-pressed={button.format === format}
+                    onClick={() => setFormat(button.format)}
+                  >
+                    {button.label}
+                  </button>
+                ))}
+              </div>
+              <label className="watch-quality">
+                <span className="label">Quality: {quality}</span>
+                <input
+                  type="range"
+                  min={1}
+                  max={100}
+                  value={quality}
+                  aria-label="Quality"
+                  onChange={(e) => setQuality(Number(e.target.value))}
+                />
+              </label>
+              <label className="watch-recursive">
+                <input
+                  type="checkbox"
+                  checked={recursive}
+                  aria-label="Watch subfolders recursively"
+                  onChange={(e) => setRecursive(e.target.checked)}
+                />
+                Recursive
+              </label>
+            </div>
+            {watchDir !== null && outputDir !== null && (
+              <button type="button" className="btn-action watch-start" onClick={start}>
+                <Eye aria-hidden="true" />
+                Start Watching
+              </button>
+            )}
+          </>
+        ) : (
+          <>
+            <p className="watch-subtitle">
+              Watching {status.watchDir} → {status.outputDir}
+            </p>
+            <div className="watch-counters">
+              <div className="watch-counter watch-counter-processed">
+                <span className="watch-counter-label">Processed</span>
+                <span className="watch-counter-value">{status.processedCount}</span>
+              </div>
+              {status.errorCount > 0 && (
+                <div className="watch-counter watch-counter-errors">
+                  <span className="watch-counter-label">Errors</span>
+                  <span className="watch-counter-value">{status.errorCount}</span>
+                </div>
+              )}
+            </div>
+            <button type="button" className="btn-danger watch-stop" onClick={stop}>
+              <Square aria-hidden="true" />
+              Stop Watching
+            </button>
+          </>
+        )}
+        {error !== null && (
+          <div className="watch-error" role="alert">
+            <AlertCircle aria-hidden="true" />
+            <span>{error}</span>
+          </div>
+        )}
+      </section>
+      <WatchEventLog events={events} running={status !== null} onClear={() => setEvents([])} />
+    </div>
+  );
 }

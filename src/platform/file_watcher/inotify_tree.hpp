@@ -1,0 +1,74 @@
+#pragma once
+// The synchronous half of the Linux watcher: one inotify instance, the
+// folders it watches (a watched tree grows as sub-folders appear) and the
+// decoding of the kernel's records into changes. The watcher's thread calls
+// read_available() whenever the descriptor is readable; tests may call it
+// directly to control when the kernel queue is drained.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "common/error.hpp"
+#include "platform/file_watcher/file_watcher.hpp"
+
+namespace quorvex::platform {
+
+class InotifyTree {
+public:
+    using Emit = std::function<void(Result<FileChange>)>;
+
+    // A non-blocking inotify instance.
+    static Result<std::unique_ptr<InotifyTree>> open();
+    ~InotifyTree();
+    InotifyTree(const InotifyTree&) = delete;
+    InotifyTree& operator=(const InotifyTree&) = delete;
+
+    int fd() const { return fd_; }
+
+    // Watches the folder (links followed) and, when recursive, each of its
+    // sub-folders (links not followed). Fails when the folder itself or one of
+    // its sub-folders cannot be watched; a sub-folder that vanishes meanwhile
+    // is skipped.
+    Status watch(const std::filesystem::path& folder, bool recursive);
+
+    // Reads every record the kernel holds and passes the changes on, in order.
+    void read_available(const Emit& emit);
+
+    // How many times the kernel reported a queue overflow.
+    std::uint64_t overflow_count() const;
+
+private:
+    struct WatchedFolder {
+        std::filesystem::path path;
+        bool recursive = false;
+    };
+    struct Root {
+        std::filesystem::path path;
+        bool recursive = false;
+    };
+
+    explicit InotifyTree(int fd) : fd_(fd) {}
+
+    // Adds a watch on `folder` and, in a recursive tree, on its sub-folders;
+    // the files found below folders watched here join `found` when given.
+    Status add_tree(const std::filesystem::path& folder, bool recursive, bool follow_link,
+                    std::vector<std::filesystem::path>* found);
+    Status add_one(const std::filesystem::path& folder, bool recursive, bool follow_link);
+    void forget_below(const std::filesystem::path& folder);
+    // Every file of every watched tree (watches re-added on the way, since
+    // folder creations may have been among the lost records).
+    std::vector<std::filesystem::path> rescan_after_overflow(std::vector<Error>& errors);
+    void decode(const char* record, std::vector<Result<FileChange>>& out);
+
+    const int fd_;
+    mutable std::mutex mutex_;  // guards everything below
+    std::vector<Root> roots_;
+    std::unordered_map<int, WatchedFolder> folders_;
+    std::uint64_t overflows_ = 0;
+};
+
+}  // namespace quorvex::platform

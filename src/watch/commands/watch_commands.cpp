@@ -1,0 +1,65 @@
+#include "watch/commands/watch_commands.hpp"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "watch/commands/output_inside_watch.hpp"
+#include "watch/commands/quoted_path.hpp"
+#include "watch/worker/watch_worker.hpp"
+
+namespace quorvex::watch {
+
+namespace fs = std::filesystem;
+
+Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventSink> sink,
+                                       const records::WatchConfig& config) {
+    const fs::path watch_dir(config.watchDir);
+    const fs::path output_dir(config.outputDir);
+
+    std::error_code ec;
+    if (!fs::is_directory(watch_dir, ec))
+        return fail("Watch directory does not exist or is not a directory: " + config.watchDir);
+
+    if (output_inside_watch(watch_dir, output_dir, config.recursive))
+        return fail(config.recursive
+                        ? "Output directory must not be the watched directory or lie inside it: " + config.outputDir
+                        : "Output directory must not be the watched directory: " + config.outputDir);
+
+    fs::create_directories(output_dir, ec);
+    if (ec) return fail("Failed to create output directory: " + ec.message());
+
+    auto counters = std::make_shared<WatchCounters>();
+    auto [event_tx, event_rx] = make_channel<fs::path>();
+    auto [stop_tx, stop_rx] = make_channel<std::monostate>();
+
+    auto watcher = platform::FileWatcher::create(
+        [tx = event_tx](Result<platform::FileChange> change) mutable { forward_watch_events(tx, std::move(change)); });
+    if (!watcher) return fail("Failed to create filesystem watcher: " + watcher.error().outermost());
+
+    if (auto watching = (*watcher)->watch(watch_dir, config.recursive); !watching)
+        return fail("Failed to start watching " + quoted_path(config.watchDir) + ": " + watching.error().outermost());
+
+    auto started = start_watch_worker(WatchWorkerInputs{std::move(event_rx), std::move(stop_rx), output_dir,
+                                                        config.options, counters, std::move(sink)});
+    if (!started) return std::unexpected(std::move(started.error()));
+
+    // The watcher's handler now holds the only sender of the event channel.
+    event_tx.release();
+
+    auto installed = state.install(ActiveWatch{config.watchDir, config.outputDir, config.recursive,
+                                               std::move(counters), std::move(stop_tx), std::move(*watcher)});
+    if (installed.replaced) end_watch(std::move(*installed.replaced));
+    return installed.status;
+}
+
+bool stop_watch_folder(WatchState& state) {
+    auto active = state.take();
+    if (!active) return false;
+    end_watch(std::move(*active));
+    return true;
+}
+
+std::optional<WatchStatus> get_watch_status(const WatchState& state) { return state.status(); }
+
+}  // namespace quorvex::watch

@@ -1,0 +1,41 @@
+#pragma once
+// The worker of one folder watch: paths arrive from the watcher's handler;
+// once the whole tree has been quiet for WATCH_DEBOUNCE_MS, every path that
+// settled is converted, counted and reported as a "watch-event".
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <variant>
+
+#include "common/error.hpp"
+#include "common/event_sink.hpp"
+#include "platform/file_watcher/file_watcher.hpp"
+#include "records/conversion_options.hpp"
+#include "watch/state/channel.hpp"
+#include "watch/state/watch_counters.hpp"
+
+namespace quorvex::watch {
+
+inline constexpr std::chrono::milliseconds WATCH_DEBOUNCE_MS{400};
+
+struct WatchWorkerInputs {
+    Receiver<std::filesystem::path> events;
+    Receiver<std::monostate> stop;
+    std::filesystem::path output_dir;
+    records::ConversionOptions options;
+    std::shared_ptr<WatchCounters> counters;
+    std::shared_ptr<EventSink> sink;
+};
+
+// The watcher's handler: sends the paths of created and modified entries to
+// the worker; everything else, and the watcher's errors, is dropped.
+void forward_watch_events(Sender<std::filesystem::path>& events, Result<platform::FileChange> change);
+
+// The worker's body; returns when the watch has ended.
+void watch_worker_loop(WatchWorkerInputs inputs);
+
+// Runs the loop on a detached thread of its own.
+Status start_watch_worker(WatchWorkerInputs inputs);
+
+}  // namespace quorvex::watch

@@ -1,0 +1,204 @@
+// The worker over real folders and the real watcher: when a file settles,
+// what is converted, skipped or dropped, where outputs go, and how the
+// worker ends.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "converter/formats/pipeline.hpp"
+#include "support/scratch_dir_test.hpp"
+#include "watch/commands/watch_commands.hpp"
+#include "watch/watch_test_support.hpp"
+#include "watch/worker/watch_worker.hpp"
+
+namespace quorvex::watch {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::CapturingSink;
+using testing::write_png;
+
+class WatchWorkerTest : public test::ScratchDirTest {
+protected:
+    WatchWorkerTest() : ScratchDirTest("quorvex-watch-worker-") {}
+
+    void SetUp() override {
+        ScratchDirTest::SetUp();
+        watched_ = dir_ / "watched";
+        out_ = dir_ / "out";
+        fs::create_directories(watched_);
+    }
+    void TearDown() override {
+        stop_watch_folder(state_);
+        ScratchDirTest::TearDown();
+    }
+    void start(bool recursive = false, records::OutputFormat format = records::OutputFormat::Png) {
+        records::WatchConfig config;
+        config.watchDir = watched_.string();
+        config.outputDir = out_.string();
+        config.recursive = recursive;
+        config.options.format = format;
+        ASSERT_TRUE(start_watch_folder(state_, sink_, config).has_value());
+    }
+    // The events once `count` have arrived and nothing more followed.
+    std::vector<json> settled_events(std::size_t count) {
+        EXPECT_TRUE(sink_->wait_for_count(count));
+        std::this_thread::sleep_for(testing::SETTLE_TIME);
+        return sink_->events();
+    }
+    WatchStatus status() { return *get_watch_status(state_); }
+
+    fs::path watched_;
+    fs::path out_;
+    WatchState state_;
+    std::shared_ptr<CapturingSink> sink_ = std::make_shared<CapturingSink>();
+};
+
+TEST_F(WatchWorkerTest, FileWrittenInManyPiecesIsConvertedOnce) {
+    start();
+    const auto bytes = testing::png_bytes(7, 64);
+    const int fd = ::open((watched_ / "slow.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    for (std::size_t at = 0; at < bytes.size(); at += 512) {
+        ASSERT_GT(::write(fd, bytes.data() + at, std::min<std::size_t>(512, bytes.size() - at)), 0);
+        std::this_thread::sleep_for(20ms);  // well inside the quiet time
+    }
+    ::close(fd);
+
+    const auto events = settled_events(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "success");
+    EXPECT_EQ(events[0]["inputPath"], (watched_ / "slow.png").string());
+    EXPECT_EQ(events[0]["outputPath"], (out_ / "slow.png").string());
+    EXPECT_TRUE(fs::exists(out_ / "slow.png"));
+    EXPECT_EQ(sink_->names(), std::vector<std::string>{"watch-event"});
+    EXPECT_EQ(status().processedCount, 1u);
+}
+
+TEST_F(WatchWorkerTest, EachSettledFileIsHandledByItsName) {
+    start(false, records::OutputFormat::Avif);
+    write_png(watched_ / "one.png", 1);
+    write_png(watched_ / "photo.JPG", 2);  // the extension test ignores case
+    write_png(watched_ / "tiny.png", 3, 1);  // the AVIF container outweighs one pixel
+    test::write_file_bytes(watched_ / "notes.txt", {'h', 'i'});
+    test::write_file_bytes(watched_ / "README", {'h', 'i'});
+    test::write_file_bytes(watched_ / "broken.png", {1, 2, 3, 4});
+    fs::create_directories(watched_ / "folder.png");
+
+    std::map<std::string, json> by_input;
+    for (const json& e : settled_events(6)) by_input[e["inputPath"]] = e;
+    ASSERT_EQ(by_input.size(), 6u);
+    const auto event = [&](const char* name) { return by_input[(watched_ / name).string()]; };
+
+    EXPECT_EQ(event("one.png")["outputPath"], (out_ / "one.avif").string());
+    EXPECT_EQ(event("photo.JPG")["outputPath"], (out_ / "photo.avif").string());
+    EXPECT_TRUE(fs::exists(out_ / "photo.avif"));
+    EXPECT_EQ(event("tiny.png")["kind"], "success");
+    EXPECT_EQ(event("tiny.png")["bytesSaved"], 0);
+    EXPECT_EQ(event("notes.txt"),
+              (json{{"kind", "skipped"}, {"inputPath", (watched_ / "notes.txt").string()},
+                    {"reason", "Unsupported extension .txt"}}));
+    EXPECT_EQ(event("README")["reason"], "Unsupported extension .");
+
+    const auto engine_error =
+        converter::decode_and_convert(watched_ / "broken.png", dir_ / "x.avif", records::ConversionOptions{});
+    ASSERT_FALSE(engine_error.has_value());
+    EXPECT_EQ(event("broken.png"),
+              (json{{"kind", "error"}, {"inputPath", (watched_ / "broken.png").string()},
+                    {"error", engine_error.error().outermost()}}));
+
+    EXPECT_EQ(status().processedCount, 3u);
+    EXPECT_EQ(status().errorCount, 1u);
+}
+
+TEST_F(WatchWorkerTest, FilesGoneOrRenamedBeforeTheySettleYieldOnlyTheirLastName) {
+    start();
+    write_png(watched_ / "deleted.png");
+    fs::remove(watched_ / "deleted.png");
+    write_png(watched_ / "a.tmp");
+    fs::rename(watched_ / "a.tmp", watched_ / "a.png");
+
+    const auto events = settled_events(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "success");
+    EXPECT_EQ(events[0]["inputPath"], (watched_ / "a.png").string());
+}
+
+TEST_F(WatchWorkerTest, RecursiveWatchWritesEveryOutputIntoTheOutputFolder) {
+    start(true, records::OutputFormat::Avif);
+    fs::create_directories(watched_ / "sub");
+    write_png(watched_ / "sub" / "x.png", 1);
+    ASSERT_TRUE(sink_->wait_for_count(1));
+    const auto first_size = fs::file_size(out_ / "x.avif");
+
+    fs::create_directories(watched_ / "other");
+    write_png(watched_ / "other" / "x.png", 2, 48);
+    const auto events = settled_events(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["outputPath"], (out_ / "x.avif").string());
+    EXPECT_EQ(events[1]["inputPath"], (watched_ / "other" / "x.png").string());
+    EXPECT_EQ(events[1]["outputPath"], (out_ / "x.avif").string());
+    EXPECT_NE(fs::file_size(out_ / "x.avif"), first_size);  // overwritten
+    EXPECT_FALSE(fs::exists(out_ / "sub"));
+}
+
+// The worker loop on a thread of the test's own, fed by the real watcher.
+class WatchWorkerLoopTest : public WatchWorkerTest {
+protected:
+    struct Running {
+        std::unique_ptr<platform::FileWatcher> watcher;
+        Sender<std::monostate> stop;
+        std::future<void> ended;
+    };
+    Running run_loop() {
+        auto [event_tx, event_rx] = make_channel<fs::path>();
+        auto [stop_tx, stop_rx] = make_channel<std::monostate>();
+        auto watcher = platform::FileWatcher::create(
+            [tx = event_tx](Result<platform::FileChange> c) mutable { forward_watch_events(tx, std::move(c)); });
+        EXPECT_TRUE(watcher.has_value());
+        EXPECT_TRUE((*watcher)->watch(watched_, false).has_value());
+        fs::create_directories(out_);
+        WatchWorkerInputs inputs{std::move(event_rx), std::move(stop_rx), out_, records::ConversionOptions{},
+                                 std::make_shared<WatchCounters>(), sink_};
+        inputs.options.format = records::OutputFormat::Png;
+        auto ended = std::async(std::launch::async, [in = std::move(inputs)]() mutable { watch_worker_loop(std::move(in)); });
+        return Running{std::move(*watcher), std::move(stop_tx), std::move(ended)};
+    }
+};
+
+TEST_F(WatchWorkerLoopTest, EndsWithinOneWaitOnceTheStopChannelCloses) {
+    auto running = run_loop();
+    running.stop.release();  // the watcher, and so the event channel, stays
+    EXPECT_EQ(running.ended.wait_for(60s), std::future_status::ready);
+}
+
+TEST_F(WatchWorkerLoopTest, EndsWhenTheWatcherIsReleased) {
+    auto running = run_loop();
+    running.watcher.reset();
+    EXPECT_EQ(running.ended.wait_for(60s), std::future_status::ready);
+}
+
+TEST_F(WatchWorkerLoopTest, PassUnderWayIsFinishedAfterTheStop) {
+    Running running;
+    sink_->on_emit = [&] { running.stop.release(); };  // the stop comes during the pass
+    running = run_loop();
+    for (int i = 0; i < 3; ++i) write_png(watched_ / ("p" + std::to_string(i) + ".png"), i);
+    EXPECT_EQ(running.ended.wait_for(120s), std::future_status::ready);
+    EXPECT_EQ(sink_->events().size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(fs::exists(out_ / ("p" + std::to_string(i) + ".png")));
+}
+
+}  // namespace
+}  // namespace quorvex::watch
