@@ -13,6 +13,7 @@ type Harness = {
   log: HarnessLog;
   ui: { getState(): Record<string, unknown> & Record<string, (...args: unknown[]) => void> };
   conversion: { getState(): Record<string, unknown> & Record<string, (...args: unknown[]) => void> };
+  image: { getState(): Record<string, unknown> & Record<string, (...args: unknown[]) => void> };
   openModal(): void;
   openDialog(): void;
   showProbe(show: boolean): void;

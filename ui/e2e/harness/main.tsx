@@ -9,6 +9,7 @@ import { ConfirmDialog } from "../../src/components/ConfirmDialog";
 import { ConfirmModal } from "../../src/components/ConfirmModal";
 import { useWindowDragDrop } from "../../src/hooks/useWindowDragDrop";
 import { useConversionStore } from "../../src/stores/conversionStore";
+import { useImageStore } from "../../src/stores/imageStore";
 import { useSettingsStore } from "../../src/stores/settingsStore";
 import { useUiStore } from "../../src/stores/uiStore";
 
@@ -39,6 +40,7 @@ function Harness() {
       log,
       ui: useUiStore,
       conversion: useConversionStore,
+      image: useImageStore,
       settings: useSettingsStore,
       openModal: () => setModal(true),
       openDialog: () => setDialog(true),

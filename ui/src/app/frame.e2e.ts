@@ -43,7 +43,7 @@ describe("sidebar", () => {
       await nav.getByRole("button", { name: label }).click();
       await page.getByRole("heading", { name: title }).waitFor();
       expect(await page.locator("[aria-current=page]").innerText()).toBe(label);
-      expect(await page.locator("main h1").count()).toBe(label === "CONVERT" ? 2 : 1);
+      expect(await page.locator("main > *").count()).toBe(1);
     }
   });
 

@@ -65,9 +65,10 @@ describe("filling the list", () => {
     ]);
     // a.png has its thumbnail and facts; B.JPG, unknown to the native side, a plain file icon.
     expect(await row(page, "a.png").innerText()).toContain("640 x 480 - 1.5 KB");
-    expect(await row(page, "a.png").locator("img").getAttribute("src")).toBe(
-      "quorvex-asset://localhost/" + encodeURIComponent(A),
-    );
+    // The test browser refuses asset addresses (the thumbnail then shows its icon) and names
+    // each one it was asked for on the console.
+    const thumbnail = "quorvex-asset://localhost/" + encodeURIComponent(A);
+    await expect.poll(() => session.console.some((line) => line.includes(`Loading the image '${thumbnail}'`))).toBe(true);
     expect(await row(page, "B.JPG").locator("img").count()).toBe(0);
     expect(await countsLine(page)).toBe("Total: 2\nCompleted: 0");
   });

@@ -1,4 +1,6 @@
-import { ViewPlaceholder } from "../../components/ViewPlaceholder";
+import { ConversionSettingsPanel } from "./ConversionSettingsPanel";
+import { DropZone } from "./DropZone";
+import { ImagePreview } from "./ImagePreview";
 import "./convert.css";
 
 /** Two equal columns: drop area above the preview on the left, the settings panel on the right. */
@@ -6,10 +8,11 @@ export function ConvertView() {
   return (
     <div className="convert-layout">
       <div className="convert-column">
-        <ViewPlaceholder title="CONVERT" />
+        <DropZone />
+        <ImagePreview />
       </div>
-      <div className="convert-column convert-panel">
-        <ViewPlaceholder title="CONVERSION SETTINGS" />
+      <div className="convert-column">
+        <ConversionSettingsPanel />
       </div>
     </div>
   );

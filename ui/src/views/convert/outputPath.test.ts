@@ -1,0 +1,56 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { DEFAULT_OPTIONS } from "../../stores/defaults";
+import { installFakeBridge, removeFakeBridge } from "../../testing/unitFakeBridge";
+import type { AppSettings } from "../../types/records";
+import { outputPathInFolder, resolveOutputPath } from "./outputPath";
+
+const settings = (defaultOutputDir: string | null): AppSettings => ({
+  defaultOutputDir,
+  defaultOptions: DEFAULT_OPTIONS,
+  customPresets: [],
+});
+
+afterEach(removeFakeBridge);
+
+describe("output path in the default folder", () => {
+  it.each([
+    ["D:\\out\\", "C:\\pics\\photo.png", "avif", "D:\\out/photo.avif"],
+    ["D:\\out\\\\\\", "C:\\pics\\photo.png", "webp", "D:\\out/photo.webp"],
+    ["/home/me/out", "/pics/photo.final.jpeg", "jpg", "/home/me/out/photo.final.jpg"],
+    ["/home/me/out//", "/pics/noext", "png", "/home/me/out/noext.png"],
+    ["/home/me/out/\\/", "/pics/.profile", "webp", "/home/me/out/.profile.webp"],
+  ] as const)("%s with %s as %s gives %s", (folder, image, format, expected) => {
+    expect(outputPathInFolder(folder, image, format)).toBe(expected);
+  });
+});
+
+describe("resolveOutputPath", () => {
+  it("uses the default folder without a dialog", async () => {
+    const fake = installFakeBridge({});
+    expect(await resolveOutputPath("/pics/photo.png", "avif", settings("/out/"))).toBe("/out/photo.avif");
+    expect(fake.calls).toEqual([]);
+  });
+
+  it.each([
+    ["no settings", null],
+    ["no default folder", settings(null)],
+    ["an empty default folder", settings("")],
+  ])("with %s asks the save dialog for {stem}.{format} under one filter", async (_, given) => {
+    const fake = installFakeBridge({});
+    window.__QUORVEX_FAKE_BRIDGE__ = {
+      request: async (message) => {
+        fake.calls.push(message);
+        return message.kind === "dialog.save" ? "/chosen/photo.jpg" : null;
+      },
+    };
+    expect(await resolveOutputPath("/pics/photo.png", "jpg", given)).toBe("/chosen/photo.jpg");
+    expect(fake.calls).toEqual([
+      { kind: "dialog.save", options: { defaultPath: "photo.jpg", filters: [{ name: "JPG", extensions: ["jpg"] }] } },
+    ]);
+  });
+
+  it("answers null when the dialog is cancelled", async () => {
+    installFakeBridge({});
+    expect(await resolveOutputPath("/pics/photo.png", "webp", null)).toBeNull();
+  });
+});

@@ -1,0 +1,26 @@
+// Where a conversion writes: into the default output folder when one is set, else where the save dialog says.
+import { saveDialog } from "../../bridge";
+import { fileStem } from "../../lib/format";
+import type { AppSettings, OutputFormat } from "../../types/records";
+
+/** "{folder}/{stem}.{format}", the folder's trailing slashes and backslashes dropped. */
+export function outputPathInFolder(folder: string, imagePath: string, format: OutputFormat): string {
+  return `${folder.replace(/[\\/]+$/, "")}/${fileStem(imagePath)}.${format}`;
+}
+
+/**
+ * The output path for the image, or null when the user cancels the save dialog. With a
+ * default folder no dialog is shown and an existing file of that name is overwritten.
+ */
+export async function resolveOutputPath(
+  imagePath: string,
+  format: OutputFormat,
+  settings: AppSettings | null,
+): Promise<string | null> {
+  const folder = settings?.defaultOutputDir;
+  if (typeof folder === "string" && folder !== "") return outputPathInFolder(folder, imagePath, format);
+  return saveDialog({
+    defaultPath: `${fileStem(imagePath)}.${format}`,
+    filters: [{ name: format.toUpperCase(), extensions: [format] }],
+  });
+}
