@@ -128,7 +128,8 @@ bool source_exif_travels(const std::filesystem::path& source, const std::filesys
     if (!carries_exif(format)) return false;
     const auto container = exif_container_of(output);
     if (!container || *container == ExifContainer::Webp) return false;
-    return read_exif_block(source).has_value();
+    const auto exif = read_exif_block(source);
+    return exif && exif->has_value();
 }
 
 std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& source,
