@@ -26,7 +26,7 @@ export function BatchView() {
 
   return (
     <section className="batch-view" aria-label="BATCH PROCESS">
-      <div className="batch-title">
+      <div className="view-title-bar">
         <h1>BATCH PROCESS</h1>
         {rows.length > 0 && (
           <button

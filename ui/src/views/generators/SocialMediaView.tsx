@@ -1,9 +1,8 @@
 import { useState } from "react";
 import { CategoryTabs } from "./CategoryTabs";
-import { GeneratorControls } from "./GeneratorControls";
+import { GeneratorPanel } from "./GeneratorPanel";
 import { PlatformPicker } from "./PlatformPicker";
 import { allPlatforms, selectedTargets, togglePlatform } from "./platformSelection";
-import { RunReport } from "./RunReport";
 import { runGenerator, socialOptions } from "./runGenerator";
 import { TargetGrid } from "./TargetGrid";
 import { SOCIAL_PLATFORMS, SOCIAL_SIZES, targetsOf } from "./targets";
@@ -48,23 +47,14 @@ export function SocialMediaView() {
         onSelectAll={() => setSelected(allPlatforms())}
         onDeselectAll={() => setSelected([])}
       />
-      <div className="generator-panel">
-        <GeneratorControls
-          status={status}
-          hasSource={paths.source !== null}
-          hasFolder={paths.folder !== null}
-          generateLabel={`Generate (${targets.length} sizes)`}
-          generateDisabled={targets.length === 0}
-          onChooseSource={paths.chooseSource}
-          onChooseFolder={paths.chooseFolder}
-          onGenerate={generate}
-          onReset={() => {
-            paths.clear();
-            reset();
-          }}
-        />
-        <RunReport status={status} />
-      </div>
+      <GeneratorPanel
+        paths={paths}
+        status={status}
+        reset={reset}
+        generateLabel={`Generate (${targets.length} sizes)`}
+        generateDisabled={targets.length === 0}
+        onGenerate={generate}
+      />
       <CategoryTabs
         categories={SOCIAL_PLATFORMS}
         targets={SOCIAL_SIZES}

@@ -1,7 +1,6 @@
 import { useState } from "react";
 import { CategoryTabs } from "./CategoryTabs";
-import { GeneratorControls } from "./GeneratorControls";
-import { RunReport } from "./RunReport";
+import { GeneratorPanel } from "./GeneratorPanel";
 import { runGenerator, webAssetOptions } from "./runGenerator";
 import { TargetGrid } from "./TargetGrid";
 import { targetsOf, WEB_ASSET_CATEGORIES, WEB_ASSETS } from "./targets";
@@ -37,22 +36,13 @@ export function WebAssetsView() {
         <h1>WEB ASSETS GENERATOR</h1>
         <p>Generate all favicon, PWA, and app icon sizes for developers</p>
       </header>
-      <div className="generator-panel">
-        <GeneratorControls
-          status={status}
-          hasSource={paths.source !== null}
-          hasFolder={paths.folder !== null}
-          generateLabel="Generate All Assets"
-          onChooseSource={paths.chooseSource}
-          onChooseFolder={paths.chooseFolder}
-          onGenerate={generate}
-          onReset={() => {
-            paths.clear();
-            reset();
-          }}
-        />
-        <RunReport status={status} />
-      </div>
+      <GeneratorPanel
+        paths={paths}
+        status={status}
+        reset={reset}
+        generateLabel="Generate All Assets"
+        onGenerate={generate}
+      />
       <CategoryTabs
         categories={WEB_ASSET_CATEGORIES}
         targets={WEB_ASSETS}

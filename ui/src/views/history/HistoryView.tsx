@@ -18,7 +18,7 @@ export function HistoryView() {
 
   return (
     <section className="history-view" aria-label="CONVERSION HISTORY">
-      <div className="history-title">
+      <div className="view-title-bar">
         <h1>CONVERSION HISTORY</h1>
         {entries.length > 0 && (
           <button

@@ -4,6 +4,7 @@ import { converterApi } from "../../api/converterApi";
 import { ConfirmModal } from "../../components/ConfirmModal";
 import { mapErrorMessage } from "../../lib/errors";
 import { formatBytes } from "../../lib/format";
+import { formatOnlyOptions } from "../../lib/formatOnlyOptions";
 import { pickFolder, pickSourceImage } from "../../lib/pickers";
 import type { BatchResult, OutputFormat } from "../../types/records";
 import { FormatButtons } from "./FormatButtons";
@@ -13,7 +14,6 @@ import {
   defaultRows,
   generatedText,
   generateText,
-  multiSizeOptions,
   sizeSpecs,
   subtitleText,
 } from "./sizeRows";
@@ -63,7 +63,7 @@ export function MultiSizeView() {
         await converterApi.convertMultisize({
           inputPath: source,
           outputDir: folder,
-          options: multiSizeOptions(format, quality),
+          options: formatOnlyOptions(format, quality),
           sizes: sizeSpecs(rows),
         }),
       );

@@ -39,30 +39,18 @@ export function SizeRowCard({ row, disabled, onChange, onRemove }: SizeRowCardPr
       </div>
       {!row.builtin && (
         <div className="multisize-row-inputs">
-          <label>
-            <span className="label">Width</span>
-            <input
-              className="input"
-              type="number"
-              min={1}
-              placeholder="auto"
-              disabled={disabled}
-              value={row.width ?? ""}
-              onChange={(event) => onChange({ ...row, width: parseDimension(event.target.value) })}
-            />
-          </label>
-          <label>
-            <span className="label">Height</span>
-            <input
-              className="input"
-              type="number"
-              min={1}
-              placeholder="auto"
-              disabled={disabled}
-              value={row.height ?? ""}
-              onChange={(event) => onChange({ ...row, height: parseDimension(event.target.value) })}
-            />
-          </label>
+          <DimensionInput
+            label="Width"
+            value={row.width}
+            disabled={disabled}
+            onChange={(width) => onChange({ ...row, width })}
+          />
+          <DimensionInput
+            label="Height"
+            value={row.height}
+            disabled={disabled}
+            onChange={(height) => onChange({ ...row, height })}
+          />
           <label>
             <span className="label">Suffix</span>
             <input
@@ -76,5 +64,30 @@ export function SizeRowCard({ row, disabled, onChange, onRemove }: SizeRowCardPr
         </div>
       )}
     </li>
+  );
+}
+
+interface DimensionInputProps {
+  label: string;
+  value: number | null;
+  disabled: boolean;
+  onChange: (value: number | null) => void;
+}
+
+/** A width or height box; left empty it reads as "auto". */
+function DimensionInput({ label, value, disabled, onChange }: DimensionInputProps) {
+  return (
+    <label>
+      <span className="label">{label}</span>
+      <input
+        className="input"
+        type="number"
+        min={1}
+        placeholder="auto"
+        disabled={disabled}
+        value={value ?? ""}
+        onChange={(event) => onChange(parseDimension(event.target.value))}
+      />
+    </label>
   );
 }

@@ -5,7 +5,6 @@ import {
   defaultRows,
   generatedText,
   generateText,
-  multiSizeOptions,
   parseDimension,
   sizeLine,
   sizeSpecs,
@@ -51,22 +50,6 @@ describe("the request", () => {
       { name: "Original", width: null, height: null, suffix: "_original", quality: null },
       { name: "Custom 1", width: 800, height: null, suffix: "_custom1", quality: null },
     ]);
-  });
-
-  it("fixes every option but format and quality", () => {
-    expect(multiSizeOptions("webp", 55)).toEqual({
-      format: "webp",
-      quality: 55,
-      speed: 6,
-      lossless: false,
-      chromaSubsampling: "Yuv420",
-      stripMetadata: true,
-      resize: { type: "none" },
-      resizeAlgorithm: "lanczos",
-      lockAspectRatio: true,
-      preventUpscale: false,
-    });
-    expect(multiSizeOptions("png", 80).lossless).toBe(true);
   });
 
   it("a fresh list is a copy: editing it leaves the defaults alone", () => {

@@ -1,5 +1,5 @@
 // The multi-size view's size list and the request it becomes.
-import type { ConversionOptions, OutputFormat, SizeSpec } from "../../types/records";
+import type { SizeSpec } from "../../types/records";
 
 export interface SizeRow {
   name: string;
@@ -55,21 +55,6 @@ export function sizeSpecs(rows: readonly SizeRow[]): SizeSpec[] {
   return rows
     .filter((row) => row.enabled)
     .map(({ name, width, height, suffix, quality }) => ({ name, width, height, suffix, quality }));
-}
-
-export function multiSizeOptions(format: OutputFormat, quality: number): ConversionOptions {
-  return {
-    format,
-    quality,
-    speed: 6,
-    lossless: format === "png",
-    chromaSubsampling: "Yuv420",
-    stripMetadata: true,
-    resize: { type: "none" },
-    resizeAlgorithm: "lanczos",
-    lockAspectRatio: true,
-    preventUpscale: false,
-  };
 }
 
 /** "150×150", "300w (aspect-locked)" or "Source dimensions". */

@@ -3,10 +3,11 @@ import { AlertCircle, Eye, FolderOpen, Square } from "lucide-react";
 import { converterApi } from "../../api/converterApi";
 import { openDialog } from "../../bridge";
 import { mapErrorMessage } from "../../lib/errors";
+import { formatOnlyOptions } from "../../lib/formatOnlyOptions";
 import type { WatchStatus } from "../../types/records";
 import { useWatchEventLog, useWatchStatus } from "./useWatchSync";
 import { WatchEventLog } from "./WatchEventLog";
-import { FORMAT_BUTTONS, watchOptions, type WatchFormat } from "./watchLog";
+import { FORMAT_BUTTONS, type WatchFormat } from "./watchLog";
 import "./watch.css";
 
 async function chooseFolder(title: string, failure: string): Promise<string | null> {
@@ -48,7 +49,7 @@ export function WatchView() {
     setError(null);
     try {
       setStatus(
-        await converterApi.startWatchFolder({ watchDir, outputDir, options: watchOptions(format, quality), recursive }),
+        await converterApi.startWatchFolder({ watchDir, outputDir, options: formatOnlyOptions(format, quality), recursive }),
       );
     } catch (failure) {
       setError(mapErrorMessage(failure));

@@ -1,5 +1,5 @@
-// The view's pure rules: the options every start sends and the event log's cut.
-import type { ConversionOptions, OutputFormat, WatchEvent } from "../../types/records";
+// The view's pure rules: its format buttons and the event log's cut.
+import type { OutputFormat, WatchEvent } from "../../types/records";
 
 export const MAX_WATCH_EVENTS = 200;
 export const WATCH_POLL_MS = 2000;
@@ -12,22 +12,6 @@ export const FORMAT_BUTTONS: ReadonlyArray<{ label: string; format: WatchFormat 
   { label: "PNG", format: "png" },
   { label: "JPEG", format: "jpg" },
 ];
-
-/** A complete option record: the view chooses only the format and the quality. */
-export function watchOptions(format: WatchFormat, quality: number): ConversionOptions {
-  return {
-    format,
-    quality,
-    speed: 6,
-    lossless: format === "png",
-    chromaSubsampling: "Yuv420",
-    stripMetadata: true,
-    resize: { type: "none" },
-    resizeAlgorithm: "lanczos",
-    lockAspectRatio: true,
-    preventUpscale: false,
-  };
-}
 
 /** The newest event first; the oldest beyond the limit drop out. */
 export function withEvent(log: WatchEvent[], event: WatchEvent): WatchEvent[] {
