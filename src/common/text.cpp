@@ -145,4 +145,8 @@ std::string lower_extension(const std::filesystem::path& path) {
     return ascii_lower(body);
 }
 
+bool stays_in_folder(std::string_view part) {
+    return part.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace quorvex

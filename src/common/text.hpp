@@ -40,4 +40,8 @@ std::size_t code_point_count(std::string_view text);
 // ASCII letters lower-cased; "" when there is none or it is not UTF-8.
 std::string lower_extension(const std::filesystem::path& path);
 
+// True when `part` of a file name holds no "/", "\" or NUL: a separator would
+// lead the file out of its folder and a NUL would cut the name short.
+bool stays_in_folder(std::string_view part);
+
 }  // namespace quorvex

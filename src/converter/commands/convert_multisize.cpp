@@ -11,6 +11,7 @@
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/partitioner.h>
 
+#include "common/text.hpp"
 #include "converter/commands/convert_image.hpp"
 #include "converter/commands/output_names.hpp"
 #include "converter/commands/progress_events.hpp"
@@ -25,13 +26,7 @@ Error output_dir_error(const std::error_code& code) {
     return Error("Failed to create output directory: " + code.message());
 }
 
-// The suffix becomes part of a file name inside the output folder: a separator
-// would lead the file elsewhere and a NUL would cut the name short.
 constexpr const char* kUnsafeSuffix = "Size suffix must not contain \"/\", \"\\\" or a NUL character";
-
-bool suffix_stays_in_folder(std::string_view suffix) {
-    return suffix.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
 
 }  // namespace
 
@@ -87,7 +82,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
 
     const auto convert_one = [&](std::size_t index) {
         const records::SizeSpec& size = request.sizes[index];
-        if (!suffix_stays_in_folder(size.suffix)) {
+        if (!stays_in_folder(size.suffix)) {
             results.add_failure({size.name, kUnsafeSuffix});
         } else if (clashes[index]) {
             // Same output file as an earlier size: both would write one file at once.

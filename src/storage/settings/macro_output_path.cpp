@@ -1,11 +1,11 @@
 #include "storage/settings/macro_output_path.hpp"
 
-#include <string_view>
+#include "common/text.hpp"
 
 namespace quorvex::settings {
 
 Status check_filename_suffix(const std::string& suffix) {
-    if (suffix.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    if (!stays_in_folder(suffix)) {
         return fail("Filename suffix must not contain \"/\", \"\\\" or a NUL character");
     }
     return {};
