@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "common/atomic_write.hpp"
 #include "converter/formats/resize/plan.hpp"
 #include "converter/formats/resize/resize.hpp"
+#include "converter/formats/resize/streamed_resize.hpp"
 #include "converter/metadata/exif.hpp"
 
 namespace quorvex::converter {
@@ -56,6 +58,47 @@ Dimensions smallest_decode(Dimensions stored, const ResizePlan& plan, records::R
     };
     return {share(plan.resize_width), share(plan.resize_height)};
 }
+
+// Takes the decoder's rows when the conversion shrinks the picture and
+// resizes them as they arrive, so the full-size picture is never held.
+class ShrinkingSink final : public RowSink {
+public:
+    // `plan_for_decoded` answers the plan for a decoded size, or nothing when
+    // the rows must be decoded whole (a turn is due).
+    ShrinkingSink(std::function<std::optional<ResizePlan>(Dimensions)> plan_for_decoded,
+                  records::ResizeAlgorithm algorithm)
+        : plan_for_decoded_(std::move(plan_for_decoded)), algorithm_(algorithm) {}
+
+    std::uint32_t accept(PixelLayout layout, Dimensions size) override {
+        try {
+            const std::optional<ResizePlan> plan = plan_for_decoded_(size);
+            if (!plan) return 0;
+            const Dimensions target{plan->resize_width, plan->resize_height};
+            const bool shrinks = target.width <= size.width && target.height <= size.height &&
+                                 (target.width < size.width || target.height < size.height);
+            if (!shrinks) return 0;
+            // Where the resize cannot be prepared, the whole-picture path runs
+            // and reports what is wrong.
+            auto resize = StreamedResize::create(layout, size, target, algorithm_);
+            if (!resize) return 0;
+            resize_ = std::move(*resize);
+            return resize_->band_rows();
+        } catch (const std::exception&) {
+            return 0;
+        }
+    }
+
+    Status take(const std::uint8_t* rows, std::uint32_t count) override { return resize_->push(rows, count); }
+
+    bool streaming() const { return resize_.has_value(); }
+
+    Result<DecodedImage> finish() { return with_context(resize_->finish(), "Failed to resize image"); }
+
+private:
+    std::function<std::optional<ResizePlan>(Dimensions)> plan_for_decoded_;
+    records::ResizeAlgorithm algorithm_;
+    std::optional<StreamedResize> resize_;
+};
 
 // The plan is made from the upright size of the whole picture, which a
 // reduced decode no longer shows. `turned`, when set, holds `image` turned
@@ -162,7 +205,7 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
 }
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
-                                                     const records::ConversionOptions& options) {
+                                                     const records::ConversionOptions& options, RowStreaming streaming) {
     // The turn is read once the reader has accepted the file, and the plan
     // made from the upright size as soon as the stored size is known, so that
     // the decoder can stop at the size the resize needs.
@@ -178,9 +221,25 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         plan = plan_for(upright, options);
         return turned_size(smallest_decode(upright, *plan, options.resizeAlgorithm), o);
     };
-    auto input = read_input_image(input_path, &smallest);
+    // Rows are resized as they are decoded only when no turn is due: the
+    // decoded size is then the upright one (or, reduced in the DCT, a size
+    // whose plan was already made from the stored one).
+    ShrinkingSink sink(
+        [&](Dimensions decoded) -> std::optional<ResizePlan> {
+            if (turn_once() != Orientation::Upright) return std::nullopt;
+            if (!plan) plan = plan_for(decoded, options);
+            return plan;
+        },
+        options.resizeAlgorithm);
+    auto input = read_input_image(input_path, &smallest, streaming == RowStreaming::WhenShrinking ? &sink : nullptr);
     if (!input) return std::unexpected(std::move(input).error());
     const auto started = std::chrono::steady_clock::now();
+    if (sink.streaming()) {
+        auto resized = sink.finish();
+        if (!resized) return std::unexpected(std::move(resized).error());
+        return convert_planned(input_path, *resized, std::nullopt, *plan, input->file_size, output_path, options,
+                               started);
+    }
     std::optional<DecodedImage> turned;
     if (const Orientation o = turn_once(); o != Orientation::Upright) {
         turned = turn_image(input->image, o);

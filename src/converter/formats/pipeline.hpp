@@ -30,9 +30,16 @@ Result<records::ConversionResult> convert_upright(const std::filesystem::path& i
                                                   std::uint64_t input_size, const std::filesystem::path& output_path,
                                                   const records::ConversionOptions& options);
 
+// Whether decode_and_convert may resize rows as they are decoded, when the
+// conversion shrinks the picture (JPEG and non-interlaced PNG, upright,
+// convolution filters), instead of holding the full-size picture. The result
+// is the same either way; Never is for comparing the two.
+enum class RowStreaming : std::uint8_t { WhenShrinking, Never };
+
 Result<records::ConversionResult> decode_and_convert(const std::filesystem::path& input_path,
                                                      const std::filesystem::path& output_path,
-                                                     const records::ConversionOptions& options);
+                                                     const records::ConversionOptions& options,
+                                                     RowStreaming streaming = RowStreaming::WhenShrinking);
 
 // Removes APP1, APP2, APP13 and COM segments ahead of the scan.
 std::vector<std::uint8_t> strip_jpeg_segments(std::span<const std::uint8_t> bytes);

@@ -88,6 +88,31 @@ DecodedImage convert_to(const DecodedImage& image) {
 
 DecodedImage to_rgb8(const DecodedImage& image) { return convert_to<3>(image); }
 
+void convert_pixels_to_8bit(PixelLayout layout, const std::uint8_t* in, std::size_t pixels, unsigned out_channels,
+                            std::uint8_t* out) {
+    const unsigned channels = channel_count(layout);
+    const auto run = [&]<unsigned Out>() {
+        if (channels == Out && sample_type(layout) == SampleType::U8) {
+            std::memcpy(out, in, pixels * Out);
+            return;
+        }
+        switch (sample_type(layout)) {
+            case SampleType::U8: convert_by_channels<Out>(channels, in, out, pixels); break;
+            case SampleType::U16:
+                convert_by_channels<Out>(channels, reinterpret_cast<const std::uint16_t*>(in), out, pixels);
+                break;
+            case SampleType::F32:
+                convert_by_channels<Out>(channels, reinterpret_cast<const float*>(in), out, pixels);
+                break;
+        }
+    };
+    if (out_channels == 4) {
+        run.template operator()<4>();
+    } else {
+        run.template operator()<3>();
+    }
+}
+
 DecodedImage to_rgba8(const DecodedImage& image) { return convert_to<4>(image); }
 
 }  // namespace quorvex::converter

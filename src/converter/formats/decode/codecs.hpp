@@ -12,6 +12,7 @@
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
 #include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/decode/row_sink.hpp"
 
 namespace quorvex::converter::codecs {
 
@@ -45,12 +46,41 @@ bool allocate_into(ReadState& state, PixelLayout layout, std::uint32_t width, st
     return true;
 }
 
+// For the setjmp-based decoders that can stream: with a sink, checks the size
+// against the limit as allocate_into would and asks the sink for its band
+// height (0: decode whole). Records a failure as ours and answers false.
+template <class ReadState>
+bool offer_rows(ReadState& state, RowSink* sink, PixelLayout layout, Dimensions size, std::uint32_t& band) {
+    band = 0;
+    if (sink == nullptr) return true;
+    if (auto ok = check_allocation(size.width, size.height, layout); !ok) {
+        state.failure = std::move(ok.error());
+        state.failed_by_us = true;
+        return false;
+    }
+    band = sink->accept(layout, size);
+    return true;
+}
+
+// Hands `count` packed rows to the sink; records its failure as ours.
+template <class ReadState>
+bool hand_rows(ReadState& state, RowSink& sink, const std::uint8_t* rows, std::uint32_t count) {
+    auto taken = sink.take(rows, count);
+    if (taken) return true;
+    state.failure = std::move(taken.error());
+    state.failed_by_us = true;
+    return false;
+}
+
 // Decodes `bytes` as `format`; the error carries the codec's text only.
 // `smallest` (may be null) lets a decoder that can reduce while decoding do so.
-Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes, const SmallestNeeded* smallest = nullptr);
+// `rows` (may be null) is offered the rows by the decoders that can stream
+// them (JPEG, non-interlaced PNG); when it accepts, the image returned is empty.
+Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes, const SmallestNeeded* smallest = nullptr,
+                               RowSink* rows = nullptr);
 
-Result<DecodedImage> decode_png(Bytes bytes);
-Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest = nullptr);
+Result<DecodedImage> decode_png(Bytes bytes, RowSink* rows = nullptr);
+Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest = nullptr, RowSink* rows = nullptr);
 Result<DecodedImage> decode_gif(Bytes bytes);
 Result<DecodedImage> decode_webp(Bytes bytes);
 Result<DecodedImage> decode_tiff(Bytes bytes);

@@ -41,10 +41,11 @@ Result<DecodedImage> allocate_image(PixelLayout layout, std::uint32_t width, std
 
 namespace {
 
-Result<DecodedImage> decode_by_format(ImageFormat format, Bytes bytes, const SmallestNeeded* smallest) {
+Result<DecodedImage> decode_by_format(ImageFormat format, Bytes bytes, const SmallestNeeded* smallest,
+                                      RowSink* rows) {
     switch (format) {
-        case ImageFormat::Png: return decode_png(bytes);
-        case ImageFormat::Jpeg: return decode_jpeg(bytes, smallest);
+        case ImageFormat::Png: return decode_png(bytes, rows);
+        case ImageFormat::Jpeg: return decode_jpeg(bytes, smallest, rows);
         case ImageFormat::Gif: return decode_gif(bytes);
         case ImageFormat::WebP: return decode_webp(bytes);
         case ImageFormat::Tiff: return decode_tiff(bytes);
@@ -61,11 +62,11 @@ Result<DecodedImage> decode_by_format(ImageFormat format, Bytes bytes, const Sma
 
 }  // namespace
 
-Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes, const SmallestNeeded* smallest) {
+Result<DecodedImage> decode_as(ImageFormat format, Bytes bytes, const SmallestNeeded* smallest, RowSink* rows) {
     // Decoders report failures as values; this only stops a library's
     // exception (an allocation failing, say) from leaving the engine.
     try {
-        return decode_by_format(format, bytes, smallest);
+        return decode_by_format(format, bytes, smallest, rows);
     } catch (const std::bad_alloc&) {
         return fail("Out of memory while decoding");
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/decode/row_sink.hpp"
 
 namespace quorvex::converter::codecs {
 namespace {
@@ -38,6 +39,8 @@ struct JpegReadState {
     Error failure;
     bool failed_by_us = false;
     std::vector<std::uint8_t> cmyk_row;
+    // Rows on their way to a row sink, one band at a time.
+    UninitVector<std::uint8_t> band;
 };
 
 [[noreturn]] void jpeg_error_exit(j_common_ptr cinfo) {
@@ -91,7 +94,7 @@ unsigned reduction_for(Dimensions stored, Dimensions needed) {
 }
 
 // No object with a destructor is created in this frame, so longjmp is safe.
-bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smallest) {
+bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smallest, RowSink* sink) {
     jpeg_decompress_struct* cinfo = &state.cinfo;
     if (setjmp(state.error.jump)) return false;
 
@@ -124,25 +127,40 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
         cinfo->scale_denom = reduction_for(stored, (*smallest)(stored));
     }
     jpeg_calc_output_dimensions(cinfo);
-    if (!allocate_into(state, layout, cinfo->output_width, cinfo->output_height)) return false;
+    const Dimensions size{cinfo->output_width, cinfo->output_height};
+    std::uint32_t band = 0;
+    if (!offer_rows(state, sink, layout, size, band)) return false;
+    if (band == 0 && !allocate_into(state, layout, size.width, size.height)) return false;
+    const std::size_t row_bytes = std::size_t{size.width} * channel_count(layout);
+    if (band != 0) state.band.resize(band * row_bytes);
     if (cmyk) state.cmyk_row.resize(std::size_t{cinfo->output_width} * 4);
 
     jpeg_start_decompress(cinfo);
-    const std::size_t row_bytes = std::size_t{cinfo->output_width} * channel_count(layout);
-    std::uint8_t* base = state.image.u8().data();
     const bool inverted = cinfo->saw_Adobe_marker;
+    // Whole picture: rows go straight into the image. Streamed: into the
+    // band, which goes to the sink when full or at the last row.
+    std::uint8_t* const image = band == 0 ? state.image.u8().data() : nullptr;
+    const auto row_at = [&](std::size_t y) {
+        return band == 0 ? image + y * row_bytes : state.band.data() + (y % band) * row_bytes;
+    };
     while (cinfo->output_scanline < cinfo->output_height) {
         const std::size_t y = cinfo->output_scanline;
         if (cmyk) {
             JSAMPROW row = state.cmyk_row.data();
             jpeg_read_scanlines(cinfo, &row, 1);
-            cmyk_row_to_rgb(state.cmyk_row.data(), base + y * row_bytes, cinfo->output_width, inverted);
+            cmyk_row_to_rgb(state.cmyk_row.data(), row_at(y), cinfo->output_width, inverted);
         } else {
             JSAMPROW rows[8];
-            const std::size_t left = cinfo->output_height - y;
+            std::size_t left = cinfo->output_height - y;
+            if (band != 0 && left > band - y % band) left = band - y % band;
             const JDIMENSION count = static_cast<JDIMENSION>(left < 8 ? left : 8);
-            for (JDIMENSION i = 0; i < count; ++i) rows[i] = base + (y + i) * row_bytes;
+            for (JDIMENSION i = 0; i < count; ++i) rows[i] = row_at(y + i);
             jpeg_read_scanlines(cinfo, rows, count);
+        }
+        const std::size_t done = cinfo->output_scanline;
+        if (band != 0 && (done % band == 0 || done == cinfo->output_height)) {
+            const auto filled = static_cast<std::uint32_t>((done - 1) % band + 1);
+            if (!hand_rows(state, *sink, state.band.data(), filled)) return false;
         }
     }
     jpeg_finish_decompress(cinfo);
@@ -151,14 +169,14 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
 
 }  // namespace
 
-Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest) {
+Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest, RowSink* sink) {
     JpegReadState state;
     state.cinfo.err = jpeg_std_error(&state.error.pub);
     state.error.pub.error_exit = jpeg_error_exit;
     state.error.pub.emit_message = jpeg_emit_message;
     state.error.pub.output_message = jpeg_output_nothing;
     state.progress.pub.progress_monitor = jpeg_limit_scans;
-    const bool ok = jpeg_read_all(state, bytes, smallest);
+    const bool ok = jpeg_read_all(state, bytes, smallest, sink);
     jpeg_destroy_decompress(&state.cinfo);
     if (!ok) {
         if (state.failed_by_us) return std::unexpected(std::move(state.failure));

@@ -30,6 +30,8 @@ struct PngReadState {
     Error failure;                 // a failure of ours (allocation limit)
     bool failed_by_us = false;
     std::vector<png_bytep> rows;
+    // Rows on their way to a row sink, one band at a time.
+    UninitVector<std::uint8_t> band;
 };
 
 void png_read_from_memory(png_structp png, png_bytep out, png_size_t length) {
@@ -68,7 +70,7 @@ std::uint8_t* pixel_bytes(DecodedImage& image) {
 
 // Returns false on a libpng error (text in state.message) or a failure of ours.
 // No object with a destructor lives in this frame, so longjmp is safe here.
-bool png_read_all(PngReadState& state) {
+bool png_read_all(PngReadState& state, RowSink* sink) {
     if (setjmp(png_jmpbuf(state.png))) return false;
     png_structp png = state.png;
     png_infop info = state.info;
@@ -84,14 +86,29 @@ bool png_read_all(PngReadState& state) {
     if (color_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
     if (bit_depth == 16) png_set_swap(png);  // native-endian 16-bit samples (little-endian host)
-    png_set_interlace_handling(png);
+    // An interlaced picture is only complete after its last pass: it is
+    // never streamed.
+    const bool interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
 
     const PixelLayout layout = layout_for(png_get_color_type(png, info), png_get_bit_depth(png, info));
     const std::uint32_t width = png_get_image_width(png, info);
     const std::uint32_t height = png_get_image_height(png, info);
-    if (!allocate_into(state, layout, width, height)) return false;
+    std::uint32_t band = 0;
+    if (!offer_rows(state, interlaced ? nullptr : sink, layout, {width, height}, band)) return false;
     const std::size_t row_bytes = std::size_t{width} * channel_count(layout) * bytes_per_sample(layout);
+    if (band != 0) {
+        if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "Unexpected PNG row layout");
+        state.band.resize(band * row_bytes);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            png_read_row(png, state.band.data() + (y % band) * row_bytes, nullptr);
+            if ((y + 1) % band == 0 || y + 1 == height) {
+                if (!hand_rows(state, *sink, state.band.data(), y % band + 1)) return false;
+            }
+        }
+        return true;
+    }
+    if (!allocate_into(state, layout, width, height)) return false;
     if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "Unexpected PNG row layout");
 
     state.rows.resize(height);
@@ -103,7 +120,7 @@ bool png_read_all(PngReadState& state) {
 
 }  // namespace
 
-Result<DecodedImage> decode_png(Bytes bytes) {
+Result<DecodedImage> decode_png(Bytes bytes, RowSink* sink) {
     PngReadState state;
     state.source.bytes = bytes;
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, png_error_to_state, png_ignore_warning);
@@ -113,7 +130,7 @@ Result<DecodedImage> decode_png(Bytes bytes) {
         png_destroy_read_struct(&state.png, nullptr, nullptr);
         return fail("Cannot create the PNG reader");
     }
-    const bool ok = png_read_all(state);
+    const bool ok = png_read_all(state, sink);
     png_destroy_read_struct(&state.png, &state.info, nullptr);
     if (!ok) {
         if (state.failed_by_us) return std::unexpected(std::move(state.failure));

@@ -34,7 +34,7 @@ std::uint64_t file_time(const struct timespec& ts) {
 }
 
 Result<DecodedImage> decode_generic(const std::filesystem::path& path, const InputExtension& extension,
-                                    const SmallestNeeded* smallest) {
+                                    const SmallestNeeded* smallest, RowSink* rows) {
     auto file = decode_io::InputFile::open(path);
     if (!file) return fail(system_error(file.error()), "Failed to open input file");
 
@@ -49,7 +49,7 @@ Result<DecodedImage> decode_generic(const std::filesystem::path& path, const Inp
 
     if (auto rest = file->read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
-    return with_context(codecs::decode_as(*format, bytes, smallest), "Failed to decode image");
+    return with_context(codecs::decode_as(*format, bytes, smallest, rows), "Failed to decode image");
 }
 
 }  // namespace
@@ -77,7 +77,8 @@ Status check_regular_input(const std::filesystem::path& path, mode_t mode) {
     return fail(fmt::format("Input path is a {}, expected a regular file: {}", kind, to_lossy_utf8(path.native())));
 }
 
-Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest) {
+Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest,
+                                      RowSink* rows) {
     const std::string extension = lower_extension(path);
     const InputExtension* input_extension = find_input_extension(extension);
     if (input_extension == nullptr) return fail("Unsupported input format: " + extension);
@@ -100,7 +101,7 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
         if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
         image = with_context(decode_heif(*bytes), "Failed to decode HEIC/HEIF image");
     } else {
-        image = decode_generic(path, *input_extension, smallest);
+        image = decode_generic(path, *input_extension, smallest, rows);
     }
     if (!image) return std::unexpected(std::move(image.error()));
 

@@ -11,6 +11,7 @@
 
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
+#include "converter/formats/decode/row_sink.hpp"
 
 namespace quorvex::converter {
 
@@ -43,7 +44,11 @@ Status check_input_size_ceiling(std::uint64_t length);
 Status check_regular_input(const std::filesystem::path& path, mode_t mode);
 
 // Extension check, size ceiling, canonical path, then HEIF or generic decode.
-Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest = nullptr);
+// `rows`, when given, is offered the decoded rows by the decoders that can
+// stream them (JPEG, non-interlaced PNG); when it accepts them, the input's
+// image stays empty.
+Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest = nullptr,
+                                      RowSink* rows = nullptr);
 
 // Decodes a whole HEIF/HEIC file held in memory to Rgb8 or Rgba8.
 Result<DecodedImage> decode_heif(std::span<const std::uint8_t> bytes);

@@ -192,18 +192,6 @@ void run_horizontal_first(const Plan& p) {
     });
 }
 
-// Work of each order in vector operations: the vertical pass handles a
-// whole vector per tap, the horizontal pass one pixel per tap.
-bool vertical_first_is_cheaper(std::uint32_t sw, std::uint32_t sh, unsigned channels, std::uint32_t dw,
-                               std::uint32_t dh, std::uint32_t kh, std::uint32_t kv) {
-    constexpr double lanes = 8.0;
-    const double c = channels;
-    const double w_in = sw, h_in = sh, w_out = dw, h_out = dh;
-    const double vertical_first = h_out * (w_in * c * kv / lanes) + h_out * w_out * kh;
-    const double horizontal_first = h_in * (w_in * c / lanes + w_out * kh) + h_out * (w_out * c * kv / lanes);
-    return vertical_first <= horizontal_first;
-}
-
 }  // namespace
 
 Result<std::size_t> checked_buffer_bytes(std::uint32_t width, std::uint32_t height, unsigned channels) {
@@ -216,6 +204,18 @@ Result<std::size_t> checked_buffer_bytes(std::uint32_t width, std::uint32_t heig
                     limit_text() + " for one image");
     }
     return static_cast<std::size_t>(bytes);
+}
+
+// Work of each order in vector operations: the vertical pass handles a
+// whole vector per tap, the horizontal pass one pixel per tap.
+bool vertical_first_is_cheaper(std::uint32_t sw, std::uint32_t sh, unsigned channels, std::uint32_t dw,
+                               std::uint32_t dh, std::uint32_t kh, std::uint32_t kv) {
+    constexpr double lanes = 8.0;
+    const double c = channels;
+    const double w_in = sw, h_in = sh, w_out = dw, h_out = dh;
+    const double vertical_first = h_out * (w_in * c * kv / lanes) + h_out * w_out * kh;
+    const double horizontal_first = h_in * (w_in * c / lanes + w_out * kh) + h_out * (w_out * c * kv / lanes);
+    return vertical_first <= horizontal_first;
 }
 
 Status resample_u8(const std::uint8_t* src, std::uint32_t sw, std::uint32_t sh, unsigned channels, std::uint8_t* dst,

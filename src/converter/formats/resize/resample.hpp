@@ -15,6 +15,11 @@ namespace quorvex::converter::resize_detail {
 // is empty or over kMaxBufferBytes.
 Result<std::size_t> checked_buffer_bytes(std::uint32_t width, std::uint32_t height, unsigned channels);
 
+// True when the vertical pass should run first (source rows combined, then
+// narrowed) rather than the horizontal one, by the work each order does.
+bool vertical_first_is_cheaper(std::uint32_t sw, std::uint32_t sh, unsigned channels, std::uint32_t dw,
+                               std::uint32_t dh, std::uint32_t kh, std::uint32_t kv);
+
 // Resamples src (sw x sh) into dst (dw x dh), both tightly packed. Rows run in
 // parallel on the TBB pool of the calling arena. Never throws.
 // With `premultiply` (RGBA only) the resampled image is that of the source's

@@ -1,0 +1,27 @@
+#pragma once
+// A receiver of a picture's rows in order, so that a decoder never has to
+// hold the whole picture when its reader only needs a few rows at a time.
+
+#include <cstdint>
+
+#include "common/error.hpp"
+#include "converter/formats/decoded_image.hpp"
+
+namespace quorvex::converter {
+
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+
+    // Called once the decoded size and the rows' layout are known. Answers
+    // how many rows to hand over at a time, or 0 to have the picture decoded
+    // whole as usual. Never throws.
+    virtual std::uint32_t accept(PixelLayout layout, Dimensions size) = 0;
+
+    // The next `count` rows of the picture, packed, in the accepted layout
+    // (16-bit samples in native byte order). An error ends the decode.
+    // Never throws.
+    virtual Status take(const std::uint8_t* rows, std::uint32_t count) = 0;
+};
+
+}  // namespace quorvex::converter

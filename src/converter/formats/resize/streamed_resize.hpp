@@ -1,0 +1,45 @@
+#pragma once
+// Resizing rows as they arrive from a decoder, keeping only the rows the
+// filter window still needs: the same passes, in the same order and with the
+// same numbers, as resize_rgb8 and resize_rgba8 on the whole picture.
+
+#include <cstdint>
+#include <memory>
+
+#include "common/error.hpp"
+#include "converter/formats/decoded_image.hpp"
+#include "records/conversion_options.hpp"
+
+namespace quorvex::converter {
+
+class StreamedResize {
+public:
+    // A resize of a source of `layout` to `target` with a convolution filter.
+    // Fails, before anything large is allocated, where the whole-picture
+    // resize would fail or could not be matched (nearest-neighbour), so the
+    // caller can take that path instead and report its errors.
+    static Result<StreamedResize> create(PixelLayout layout, Dimensions source, Dimensions target,
+                                         records::ResizeAlgorithm algorithm);
+
+    StreamedResize(StreamedResize&&) noexcept;
+    StreamedResize& operator=(StreamedResize&&) noexcept;
+    ~StreamedResize();
+
+    // How many source rows to push at a time (the last push may hold fewer).
+    std::uint32_t band_rows() const;
+
+    // The next `count` source rows, packed, in the source layout. Output rows
+    // whose window is complete are made at once, in parallel on the TBB pool.
+    Status push(const std::uint8_t* rows, std::uint32_t count);
+
+    // The resized picture once every source row was pushed: Rgb8, or Rgba8
+    // for a source with alpha (premultiplied while resampling, divided back).
+    Result<DecodedImage> finish();
+
+private:
+    struct State;
+    explicit StreamedResize(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace quorvex::converter
