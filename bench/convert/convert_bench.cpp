@@ -1,11 +1,15 @@
 // One whole conversion (read, decode, encode, write) per output format on
-// corpus photos, the encoders alone on the decoded pixels, and a thumbnail of
-// a large photo with and without the reduced JPEG decode, and the turn that
-// stands an EXIF-rotated photo upright.
+// corpus photos, the encoders alone on the decoded pixels, a thumbnail of a
+// large photo with and without the reduced JPEG decode, shrinking photos with
+// and without rows resized as they are decoded, and the turn that stands an
+// EXIF-rotated photo upright.
 
 #include <benchmark/benchmark.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -109,6 +113,44 @@ void BM_Thumbnail(benchmark::State& state) {
     state.SetLabel(whole ? "whole decode" : "reduced decode");
 }
 
+// A photo shrunk to fit 1920 x 1920 as WebP, its rows resized as they are
+// decoded or (arg 1) through the whole decoded picture. cpu_s: CPU seconds
+// of the whole process (every thread) per conversion.
+const char* SHRUNK[] = {"photos/kleiber.jpg", "photos/bridge.png"};
+
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void BM_Shrink(benchmark::State& state) {
+    const fs::path input = corpus() / SHRUNK[state.range(0)];
+    const bool whole = state.range(1) == 1;
+    const fs::path output = fs::temp_directory_path() / "quorvex-bench-shrink.webp";
+    if (!fs::exists(input)) {
+        state.SkipWithError("corpus photo missing");
+        return;
+    }
+    auto options = options_for(OutputFormat::Webp);
+    options.resize = quorvex::records::ResizeMode::fit_within(1920, 1920);
+    const auto streaming = whole ? quorvex::converter::RowStreaming::Never
+                                 : quorvex::converter::RowStreaming::WhenShrinking;
+    const double cpu_before = process_cpu_seconds();
+    for (auto _ : state) {
+        auto result = quorvex::converter::decode_and_convert(input, output, options, streaming);
+        if (!result) {
+            state.SkipWithError(result.error().joined().c_str());
+            break;
+        }
+    }
+    state.counters["cpu_s"] = benchmark::Counter((process_cpu_seconds() - cpu_before) /
+                                                 static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    fs::remove(output);
+    state.SetLabel(std::string(SHRUNK[state.range(0)]) + (whole ? " whole picture" : " rows streamed"));
+}
+
 // The turn of the 20-megapixel photo (6028x3391 RGB, 61 MB): a quarter turn
 // (tiled transpose) and a half turn (reversed rows), on the whole pool and on
 // one thread.
@@ -135,6 +177,7 @@ void BM_Turn(benchmark::State& state) {
 BENCHMARK(BM_Convert)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeOnly)->ArgsProduct({{0, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Shrink)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Turn)->ArgsProduct({{6, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -88,7 +88,8 @@ public:
         }
     }
 
-    Status take(const std::uint8_t* rows, std::uint32_t count) override { return resize_->push(rows, count); }
+    Result<std::uint8_t*> rows_to_fill(std::uint32_t count) override { return resize_->rows_to_fill(count); }
+    Status take(std::uint32_t count) override { return resize_->push(count); }
 
     bool streaming() const { return resize_.has_value(); }
 

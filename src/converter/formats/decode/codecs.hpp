@@ -62,10 +62,23 @@ bool offer_rows(ReadState& state, RowSink* sink, PixelLayout layout, Dimensions 
     return true;
 }
 
-// Hands `count` packed rows to the sink; records its failure as ours.
+// Asks the sink where the next `count` rows go; records its failure as ours.
 template <class ReadState>
-bool hand_rows(ReadState& state, RowSink& sink, const std::uint8_t* rows, std::uint32_t count) {
-    auto taken = sink.take(rows, count);
+bool rows_to_fill(ReadState& state, RowSink& sink, std::uint32_t count, std::uint8_t*& rows) {
+    auto buffer = sink.rows_to_fill(count);
+    if (buffer) {
+        rows = *buffer;
+        return true;
+    }
+    state.failure = std::move(buffer.error());
+    state.failed_by_us = true;
+    return false;
+}
+
+// Tells the sink its rows are written; records its failure as ours.
+template <class ReadState>
+bool hand_rows(ReadState& state, RowSink& sink, std::uint32_t count) {
+    auto taken = sink.take(count);
     if (taken) return true;
     state.failure = std::move(taken.error());
     state.failed_by_us = true;

@@ -39,8 +39,6 @@ struct JpegReadState {
     Error failure;
     bool failed_by_us = false;
     std::vector<std::uint8_t> cmyk_row;
-    // Rows on their way to a row sink, one band at a time.
-    UninitVector<std::uint8_t> band;
 };
 
 [[noreturn]] void jpeg_error_exit(j_common_ptr cinfo) {
@@ -132,19 +130,24 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
     if (!offer_rows(state, sink, layout, size, band)) return false;
     if (band == 0 && !allocate_into(state, layout, size.width, size.height)) return false;
     const std::size_t row_bytes = std::size_t{size.width} * channel_count(layout);
-    if (band != 0) state.band.resize(band * row_bytes);
     if (cmyk) state.cmyk_row.resize(std::size_t{cinfo->output_width} * 4);
 
     jpeg_start_decompress(cinfo);
     const bool inverted = cinfo->saw_Adobe_marker;
     // Whole picture: rows go straight into the image. Streamed: into the
-    // band, which goes to the sink when full or at the last row.
+    // sink's band, handed over when full or at the last row.
     std::uint8_t* const image = band == 0 ? state.image.u8().data() : nullptr;
+    std::uint8_t* band_rows = nullptr;
     const auto row_at = [&](std::size_t y) {
-        return band == 0 ? image + y * row_bytes : state.band.data() + (y % band) * row_bytes;
+        return band == 0 ? image + y * row_bytes : band_rows + (y % band) * row_bytes;
     };
     while (cinfo->output_scanline < cinfo->output_height) {
         const std::size_t y = cinfo->output_scanline;
+        if (band != 0 && y % band == 0) {
+            const std::size_t left = cinfo->output_height - y;
+            if (!rows_to_fill(state, *sink, static_cast<std::uint32_t>(left < band ? left : band), band_rows))
+                return false;
+        }
         if (cmyk) {
             JSAMPROW row = state.cmyk_row.data();
             jpeg_read_scanlines(cinfo, &row, 1);
@@ -159,8 +162,7 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
         }
         const std::size_t done = cinfo->output_scanline;
         if (band != 0 && (done % band == 0 || done == cinfo->output_height)) {
-            const auto filled = static_cast<std::uint32_t>((done - 1) % band + 1);
-            if (!hand_rows(state, *sink, state.band.data(), filled)) return false;
+            if (!hand_rows(state, *sink, static_cast<std::uint32_t>((done - 1) % band + 1))) return false;
         }
     }
     jpeg_finish_decompress(cinfo);

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -30,8 +31,6 @@ struct PngReadState {
     Error failure;                 // a failure of ours (allocation limit)
     bool failed_by_us = false;
     std::vector<png_bytep> rows;
-    // Rows on their way to a row sink, one band at a time.
-    UninitVector<std::uint8_t> band;
 };
 
 void png_read_from_memory(png_structp png, png_bytep out, png_size_t length) {
@@ -99,11 +98,12 @@ bool png_read_all(PngReadState& state, RowSink* sink) {
     const std::size_t row_bytes = std::size_t{width} * channel_count(layout) * bytes_per_sample(layout);
     if (band != 0) {
         if (png_get_rowbytes(png, info) != row_bytes) png_error(png, "Unexpected PNG row layout");
-        state.band.resize(band * row_bytes);
+        std::uint8_t* band_rows = nullptr;
         for (std::uint32_t y = 0; y < height; ++y) {
-            png_read_row(png, state.band.data() + (y % band) * row_bytes, nullptr);
+            if (y % band == 0 && !rows_to_fill(state, *sink, std::min(band, height - y), band_rows)) return false;
+            png_read_row(png, band_rows + (y % band) * row_bytes, nullptr);
             if ((y + 1) % band == 0 || y + 1 == height) {
-                if (!hand_rows(state, *sink, state.band.data(), y % band + 1)) return false;
+                if (!hand_rows(state, *sink, y % band + 1)) return false;
             }
         }
         return true;

@@ -18,10 +18,14 @@ public:
     // whole as usual. Never throws.
     virtual std::uint32_t accept(PixelLayout layout, Dimensions size) = 0;
 
-    // The next `count` rows of the picture, packed, in the accepted layout
-    // (16-bit samples in native byte order). An error ends the decode.
-    // Never throws.
-    virtual Status take(const std::uint8_t* rows, std::uint32_t count) = 0;
+    // Where the decoder writes the next `count` rows (at most a band),
+    // packed, in the accepted layout (16-bit samples in native byte order).
+    // An error ends the decode. Never throws.
+    virtual Result<std::uint8_t*> rows_to_fill(std::uint32_t count) = 0;
+
+    // The rows asked for last are written. An error ends the decode. Never
+    // throws.
+    virtual Status take(std::uint32_t count) = 0;
 };
 
 }  // namespace quorvex::converter

@@ -33,7 +33,7 @@ namespace {
 
 // Output rows each band should complete, so that a band's rows spread over
 // the cores; the band's source rows are capped in bytes for extreme shrinks.
-constexpr std::uint64_t kBandOutputRows = 32;
+constexpr std::uint64_t kBandOutputRows = 64;
 constexpr std::uint64_t kMaxBandBytes = 16u << 20;
 constexpr std::uint32_t kMinBandRows = 8;
 
@@ -62,6 +62,11 @@ struct StreamedResize::State {
     std::uint32_t kept_begin = 0;
     std::uint32_t received = 0;
     std::uint32_t next_out = 0;
+    // 8-bit RGB(A) rows kept as they are land in the kept rows straight from
+    // the decoder; the others are staged and converted.
+    bool direct = false;
+    UninitVector<std::uint8_t> staging;
+    std::uint32_t asked = 0;
 
     DecodedImage out;
 
@@ -107,9 +112,9 @@ struct StreamedResize::State {
     void take_rows(const std::uint8_t* rows, std::uint32_t count) {
         const std::uint32_t base = received - kept_begin;
         if (vertical_first) {
-            tbb::parallel_for(std::uint32_t{0}, count, [&](std::uint32_t i) {
+            // A copy or a cheap conversion: not worth waking the pool for.
+            for (std::uint32_t i = 0; i < count; ++i)
                 to_8bit(rows + i * in_row_bytes, kept8.data() + (base + i) * row_stride);
-            });
             return;
         }
         const HorizontalTaps t = taps();
@@ -196,6 +201,7 @@ Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions sou
         s->vertical_first = resize_detail::vertical_first_is_cheaper(s->sw, s->sh, channels, s->dw, s->dh,
                                                                      s->horizontal.taps, s->vertical.taps);
         s->row_stride = s->vertical_first ? s->src_stride() : s->dst_stride() + kRowPad;
+        s->direct = s->vertical_first && (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8);
 
         const std::uint64_t per_output = (std::uint64_t{s->sh} + s->dh - 1) / s->dh;
         const std::uint64_t by_bytes = std::max<std::uint64_t>(1, kMaxBandBytes / (s->src_stride() + s->in_row_bytes));
@@ -215,12 +221,36 @@ Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions sou
 
 std::uint32_t StreamedResize::band_rows() const { return state_->band; }
 
-Status StreamedResize::push(const std::uint8_t* rows, std::uint32_t count) {
+Result<std::uint8_t*> StreamedResize::rows_to_fill(std::uint32_t count) {
     State& s = *state_;
-    if (count > s.sh - s.received) return fail("more rows than the picture holds");
+    if (count > s.band || count > s.sh - s.received) return fail("more rows than the picture holds");
     try {
-        s.make_room(count);
-        s.take_rows(rows, count);
+        s.asked = count;
+        if (s.direct) {
+            s.make_room(count);
+            return s.kept8.data() + std::size_t{s.received - s.kept_begin} * s.row_stride;
+        }
+        s.staging.resize(std::size_t{s.band} * s.in_row_bytes);
+        return s.staging.data();
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory while resizing to " + std::to_string(s.dw) + "x" + std::to_string(s.dh));
+    }
+}
+
+Status StreamedResize::push(std::uint32_t count) {
+    State& s = *state_;
+    if (count != s.asked) return fail("rows handed over that were not asked for");
+    s.asked = 0;
+    try {
+        if (s.direct) {
+            if (s.channels == 4) {
+                std::uint8_t* rows = s.kept8.data() + std::size_t{s.received - s.kept_begin} * s.row_stride;
+                resize_detail::premultiply_rgba8(rows, rows, std::size_t{count} * s.sw);
+            }
+        } else {
+            s.make_room(count);
+            s.take_rows(s.staging.data(), count);
+        }
         s.received += count;
         s.emit_ready_rows();
     } catch (const std::bad_alloc&) {

@@ -28,9 +28,13 @@ public:
     // How many source rows to push at a time (the last push may hold fewer).
     std::uint32_t band_rows() const;
 
-    // The next `count` source rows, packed, in the source layout. Output rows
-    // whose window is complete are made at once, in parallel on the TBB pool.
-    Status push(const std::uint8_t* rows, std::uint32_t count);
+    // Where the next `count` source rows (at most a band) go, packed, in the
+    // source layout.
+    Result<std::uint8_t*> rows_to_fill(std::uint32_t count);
+
+    // The rows asked for last are written. Output rows whose window is
+    // complete are made at once, in parallel on the TBB pool.
+    Status push(std::uint32_t count);
 
     // The resized picture once every source row was pushed: Rgb8, or Rgba8
     // for a source with alpha (premultiplied while resampling, divided back).

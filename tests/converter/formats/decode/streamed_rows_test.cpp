@@ -21,19 +21,23 @@ using test::fixture;
 // Accepts with a band of `band` rows (0 declines) and keeps every row.
 class CollectingSink final : public RowSink {
 public:
-    explicit CollectingSink(std::uint32_t band) : band_(band) {}
+    explicit CollectingSink(std::uint32_t band) : band_height_(band) {}
 
     std::uint32_t accept(PixelLayout layout, Dimensions size) override {
         ++offers;
         layout_ = layout;
         size_ = size;
-        return band_;
+        return band_height_;
     }
-    Status take(const std::uint8_t* rows, std::uint32_t count) override {
+    Result<std::uint8_t*> rows_to_fill(std::uint32_t count) override {
+        band_.assign(count * row_bytes(), 0);
+        return band_.data();
+    }
+    Status take(std::uint32_t count) override {
         counts.push_back(count);
         if (fail_on_take) return fail("sink is full");
-        const std::size_t row_bytes = std::size_t{size_.width} * channel_count(layout_) * bytes_per_sample(layout_);
-        bytes.insert(bytes.end(), rows, rows + count * row_bytes);
+        if (count * row_bytes() != band_.size()) return fail("rows handed over that were not asked for");
+        bytes.insert(bytes.end(), band_.begin(), band_.end());
         return {};
     }
 
@@ -45,7 +49,11 @@ public:
     Dimensions size_{};
 
 private:
-    std::uint32_t band_;
+    std::size_t row_bytes() const {
+        return std::size_t{size_.width} * channel_count(layout_) * bytes_per_sample(layout_);
+    }
+    std::uint32_t band_height_;
+    std::vector<std::uint8_t> band_;
 };
 
 std::vector<std::uint8_t> raw_bytes(const DecodedImage& image) {
