@@ -5,15 +5,21 @@
 //   of source width, which the horizontal pass narrows into the output;
 // - horizontal first: each arriving row is narrowed at once into a float row
 //   of output width; an output row combines those as soon as its window is in.
+// Each band is resized on a thread of its own while the decoder fills the
+// next: the two run side by side, and no core spins waiting for a share of a
+// band.
 #include "converter/formats/resize/streamed_resize.hpp"
 
-#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/default_init_allocator.hpp"
@@ -31,10 +37,11 @@ using resize_detail::kRowPad;
 
 namespace {
 
-// Output rows each band should complete, so that a band's rows spread over
-// the cores; the band's source rows are capped in bytes for extreme shrinks.
-constexpr std::uint64_t kBandOutputRows = 64;
-constexpr std::uint64_t kMaxBandBytes = 16u << 20;
+// Output rows a band should complete: enough to make a task worth its
+// hand-over, few enough to keep the ring of rows small. The band's source
+// rows are capped in bytes for extreme shrinks.
+constexpr std::uint64_t kBandOutputRows = 24;
+constexpr std::uint64_t kMaxBandBytes = 8u << 20;
 constexpr std::uint32_t kMinBandRows = 8;
 
 using Wide = unsigned __int128;
@@ -53,122 +60,169 @@ struct StreamedResize::State {
     bool vertical_first = true;
     std::uint32_t band = 0;
 
-    // The kept source rows [kept_begin, received): 8-bit rows of source width
-    // (vertical first) or float rows of output width (horizontal first).
-    std::size_t row_stride = 0;  // in elements of the kept rows' type
-    UninitVector<std::uint8_t> kept8;
-    UninitVector<float> kept_f;
-    std::uint32_t capacity = 0;
-    std::uint32_t kept_begin = 0;
-    std::uint32_t received = 0;
-    std::uint32_t next_out = 0;
-    // 8-bit RGB(A) rows kept as they are land in the kept rows straight from
-    // the decoder; the others are staged and converted.
+    // A ring of the source rows still needed, row r in slot r % ring_rows
+    // (a whole number of bands, so that each band is contiguous): 8-bit rows
+    // of source width (vertical first) or float rows of output width
+    // (horizontal first).
+    std::uint32_t ring_rows = 0;
+    std::size_t row_stride = 0;  // in elements of the ring's type
+    UninitVector<std::uint8_t> ring8;
+    UninitVector<float> ring_f;
+    // 8-bit RGB(A) rows for the vertical pass land in the ring straight from
+    // the decoder; the others are staged, two bands, one filled while the
+    // other is resized.
     bool direct = false;
-    UninitVector<std::uint8_t> staging;
+    UninitVector<std::uint8_t> staging[2];
+
+    // Decoder side: rows handed over, rows asked for.
+    std::uint32_t received = 0;
     std::uint32_t asked = 0;
+
+    // The resizing thread and its one band of work; nothing below is touched
+    // by the decoder side while a band is posted.
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool posted = false;
+    bool stopping = false;
+    const std::uint8_t* posted_rows = nullptr;
+    std::uint32_t posted_first = 0;
+    std::uint32_t posted_count = 0;
+    std::uint32_t next_out = 0;
+    std::vector<float> wide;  // one float row of source width, with padding
+    UninitVector<std::uint8_t> row8;
+    std::vector<const std::uint8_t*> window8;
+    std::vector<const float*> window_f;
 
     DecodedImage out;
 
     std::size_t src_stride() const { return std::size_t{sw} * channels; }
     std::size_t dst_stride() const { return std::size_t{dw} * channels; }
+    std::uint8_t* ring_row8(std::uint32_t r) { return ring8.data() + std::size_t{r % ring_rows} * row_stride; }
+    float* ring_row_f(std::uint32_t r) { return ring_f.data() + std::size_t{r % ring_rows} * row_stride; }
 
     HorizontalTaps taps() const {
         return {horizontal.first.data(),   horizontal.count.data(), horizontal.weights.data(),
                 horizontal.taps,           horizontal.pair_weights.data(), horizontal.pairs};
     }
 
-    // Drops the rows no later output row reads and makes room for `count` more.
-    void make_room(std::uint32_t count) {
-        const std::uint32_t keep = std::max(kept_begin, next_out < dh ? keep_from[next_out] : received);
-        const std::uint32_t kept = received > keep ? received - keep : 0;
-        const std::uint32_t from = std::min(keep, received);
-        if (from > kept_begin && kept > 0) {
-            const std::size_t offset = std::size_t{from - kept_begin} * row_stride;
-            const std::size_t length = std::size_t{kept} * row_stride;
-            if (vertical_first) {
-                std::memmove(kept8.data(), kept8.data() + offset, length);
-            } else {
-                std::memmove(kept_f.data(), kept_f.data() + offset, length * sizeof(float));
-            }
-        }
-        kept_begin = from;
-        if (kept + count > capacity) {
-            capacity = kept + count;
-            if (vertical_first) {
-                kept8.resize(std::size_t{capacity} * row_stride);
-            } else {
-                kept_f.resize(std::size_t{capacity} * row_stride);
-            }
-        }
+    // The end of the output rows from `from` on whose windows lie within the
+    // first `rows_in` source rows.
+    std::uint32_t ready_end(std::uint32_t from, std::uint32_t rows_in) const {
+        while (from < dh && vertical.first[from] + vertical.count[from] <= rows_in) ++from;
+        return from;
     }
 
-    // One source row in 8 bits, premultiplied when it has alpha.
-    void to_8bit(const std::uint8_t* in, std::uint8_t* out8) const {
-        convert_pixels_to_8bit(layout, in, sw, channels, out8);
-        if (channels == 4) resize_detail::premultiply_rgba8(out8, out8, sw);
+    // The ring must hold, besides the band being filled and the one being
+    // resized, every row still needed after the last band's outputs: the
+    // largest such lag over the bands as they will arrive.
+    std::uint32_t ring_rows_needed() const {
+        std::uint32_t lag = 0;
+        std::uint32_t y = 0;
+        for (std::uint32_t rows_in = band;; rows_in = std::min(sh, rows_in + band)) {
+            y = ready_end(y, rows_in);
+            if (y < dh) lag = std::max(lag, rows_in - std::min(rows_in, keep_from[y]));
+            if (rows_in == sh) break;
+        }
+        // A ring as tall as the picture never wraps.
+        const std::uint32_t bands = std::min((lag + band - 1) / band + 2, (sh + band - 1) / band);
+        return bands * band;
     }
 
-    void take_rows(const std::uint8_t* rows, std::uint32_t count) {
-        const std::uint32_t base = received - kept_begin;
-        if (vertical_first) {
-            // A copy or a cheap conversion: not worth waking the pool for.
-            for (std::uint32_t i = 0; i < count; ++i)
-                to_8bit(rows + i * in_row_bytes, kept8.data() + (base + i) * row_stride);
-            return;
-        }
-        const HorizontalTaps t = taps();
-        tbb::parallel_for(tbb::blocked_range<std::uint32_t>(0, count, 4), [&](const tbb::blocked_range<std::uint32_t>& r) {
-            UninitVector<std::uint8_t> row8(src_stride());
-            std::vector<float> wide(src_stride() + kRowPad, 0.0f);
-            for (std::uint32_t i = r.begin(); i < r.end(); ++i) {
-                to_8bit(rows + i * in_row_bytes, row8.data());
+    // One band of arrived rows [first, first + count) into the ring, then
+    // every output row it completes. Runs on the pool, one band at a time.
+    void resize_band(const std::uint8_t* staged, std::uint32_t first, std::uint32_t count) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t r = first + i;
+            if (vertical_first) {
+                std::uint8_t* row = ring_row8(r);
+                if (!direct) convert_pixels_to_8bit(layout, staged + i * in_row_bytes, sw, channels, row);
+                if (channels == 4) resize_detail::premultiply_rgba8(row, row, sw);
+            } else {
+                convert_pixels_to_8bit(layout, staged + i * in_row_bytes, sw, channels, row8.data());
+                if (channels == 4) resize_detail::premultiply_rgba8(row8.data(), row8.data(), sw);
                 resize_detail::widen_u8_to_f32(row8.data(), src_stride(), wide.data());
-                resize_detail::horizontal_f32_to_f32(wide.data(), channels, t, dw,
-                                                     kept_f.data() + (base + i) * row_stride);
+                resize_detail::horizontal_f32_to_f32(wide.data(), channels, taps(), dw, ring_row_f(r));
             }
-        });
-    }
-
-    // Makes every output row whose window has arrived.
-    void emit_ready_rows() {
-        std::uint32_t end = next_out;
-        while (end < dh && vertical.first[end] + vertical.count[end] <= received) ++end;
-        if (end == next_out) return;
+        }
+        const std::uint32_t end = ready_end(next_out, first + count);
         std::uint8_t* dst = out.u8().data();
         const HorizontalTaps t = taps();
-        tbb::parallel_for(tbb::blocked_range<std::uint32_t>(next_out, end, 2), [&](const tbb::blocked_range<std::uint32_t>& r) {
+        for (std::uint32_t y = next_out; y < end; ++y) {
+            const std::uint32_t from = vertical.first[y];
+            const std::uint32_t n = vertical.count[y];
             if (vertical_first) {
-                std::vector<float> row(src_stride() + kRowPad, 0.0f);
-                std::vector<const std::uint8_t*> window(vertical.taps);
-                for (std::uint32_t y = r.begin(); y < r.end(); ++y) {
-                    const std::uint32_t first = vertical.first[y];
-                    const std::uint32_t count = vertical.count[y];
-                    for (std::uint32_t k = 0; k < count; ++k)
-                        window[k] = kept8.data() + std::size_t{first + k - kept_begin} * row_stride;
-                    resize_detail::vertical_u8_to_f32(window.data(), vertical.of(y), count, src_stride(), row.data());
-                    resize_detail::horizontal_f32_to_u8(row.data(), channels, t, dw, dst + y * dst_stride());
-                }
+                for (std::uint32_t k = 0; k < n; ++k) window8[k] = ring_row8(from + k);
+                resize_detail::vertical_u8_to_f32(window8.data(), vertical.of(y), n, src_stride(), wide.data());
+                resize_detail::horizontal_f32_to_u8(wide.data(), channels, t, dw, dst + y * dst_stride());
             } else {
-                std::vector<const float*> window(vertical.taps);
-                for (std::uint32_t y = r.begin(); y < r.end(); ++y) {
-                    const std::uint32_t first = vertical.first[y];
-                    const std::uint32_t count = vertical.count[y];
-                    for (std::uint32_t k = 0; k < count; ++k)
-                        window[k] = kept_f.data() + std::size_t{first + k - kept_begin} * row_stride;
-                    resize_detail::vertical_f32_to_u8(window.data(), vertical.of(y), count, dst_stride(),
-                                                      dst + y * dst_stride());
-                }
+                for (std::uint32_t k = 0; k < n; ++k) window_f[k] = ring_row_f(from + k);
+                resize_detail::vertical_f32_to_u8(window_f.data(), vertical.of(y), n, dst_stride(), dst + y * dst_stride());
             }
-        });
+        }
         next_out = end;
+    }
+
+    void run_worker() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return posted || stopping; });
+            if (!posted) return;
+            held.unlock();
+            resize_band(posted_rows, posted_first, posted_count);
+            held.lock();
+            posted = false;
+            changed.notify_all();
+        }
+    }
+
+    // Waits until the band posted last is resized.
+    void wait() {
+        if (!worker.joinable()) return;
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return !posted; });
+    }
+
+    // Hands a band to the resizing thread (resized here when there is none).
+    void post(const std::uint8_t* rows, std::uint32_t first, std::uint32_t count) {
+        if (!worker.joinable()) {
+            try {
+                worker = std::thread([this] { run_worker(); });
+            } catch (const std::system_error&) {
+                resize_band(rows, first, count);
+                return;
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            posted_rows = rows;
+            posted_first = first;
+            posted_count = count;
+            posted = true;
+        }
+        changed.notify_all();
+    }
+
+    void stop() {
+        if (!worker.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            stopping = true;
+        }
+        changed.notify_all();
+        worker.join();
     }
 };
 
 StreamedResize::StreamedResize(std::unique_ptr<State> state) : state_(std::move(state)) {}
 StreamedResize::StreamedResize(StreamedResize&&) noexcept = default;
 StreamedResize& StreamedResize::operator=(StreamedResize&&) noexcept = default;
-StreamedResize::~StreamedResize() = default;
+StreamedResize::~StreamedResize() {
+    if (state_) {
+        state_->wait();
+        state_->stop();
+    }
+}
 
 Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions source, Dimensions target,
                                               records::ResizeAlgorithm algorithm) {
@@ -200,17 +254,30 @@ Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions sou
         for (std::uint32_t y = s->dh; y-- > 0;) s->keep_from[y] = lowest = std::min(lowest, s->vertical.first[y]);
         s->vertical_first = resize_detail::vertical_first_is_cheaper(s->sw, s->sh, channels, s->dw, s->dh,
                                                                      s->horizontal.taps, s->vertical.taps);
-        s->row_stride = s->vertical_first ? s->src_stride() : s->dst_stride() + kRowPad;
         s->direct = s->vertical_first && (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8);
+        s->row_stride = s->vertical_first ? s->src_stride() : s->dst_stride() + kRowPad;
 
         const std::uint64_t per_output = (std::uint64_t{s->sh} + s->dh - 1) / s->dh;
-        const std::uint64_t by_bytes = std::max<std::uint64_t>(1, kMaxBandBytes / (s->src_stride() + s->in_row_bytes));
-        s->band = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(s->sh, std::max<std::uint64_t>(kMinBandRows, std::min(per_output * kBandOutputRows, by_bytes))));
+        const std::uint64_t by_bytes = std::max<std::uint64_t>(1, kMaxBandBytes / std::max(s->src_stride(), s->in_row_bytes));
+        s->band = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            s->sh, std::max<std::uint64_t>(kMinBandRows, std::min(per_output * kBandOutputRows, by_bytes))));
+        s->ring_rows = s->ring_rows_needed();
 
-        const std::size_t row_bytes = s->vertical_first ? s->row_stride : s->row_stride * sizeof(float);
-        if (Wide{s->vertical.taps + s->band} * row_bytes > kMaxBufferBytes)
-            return fail("working rows exceed the buffer limit");
+        const std::size_t ring_row_bytes = s->vertical_first ? s->row_stride : s->row_stride * sizeof(float);
+        const Wide working = Wide{s->ring_rows} * ring_row_bytes + (s->direct ? 0 : Wide{2} * s->band * s->in_row_bytes);
+        if (working > kMaxBufferBytes) return fail("working rows exceed the buffer limit");
+        if (s->vertical_first) {
+            s->ring8.resize(std::size_t{s->ring_rows} * s->row_stride);
+        } else {
+            s->ring_f.resize(std::size_t{s->ring_rows} * s->row_stride);
+            s->row8.resize(s->src_stride());
+        }
+        if (!s->direct) {
+            for (auto& staged : s->staging) staged.resize(std::size_t{s->band} * s->in_row_bytes);
+        }
+        s->wide.assign(s->src_stride() + kRowPad, 0.0f);
+        s->window8.resize(s->vertical.taps);
+        s->window_f.resize(s->vertical.taps);
         s->out = make_image8(channels == 4 ? PixelLayout::Rgba8 : PixelLayout::Rgb8, s->dw, s->dh);
         return StreamedResize(std::move(s));
     } catch (const std::bad_alloc&) {
@@ -223,44 +290,34 @@ std::uint32_t StreamedResize::band_rows() const { return state_->band; }
 
 Result<std::uint8_t*> StreamedResize::rows_to_fill(std::uint32_t count) {
     State& s = *state_;
-    if (count > s.band || count > s.sh - s.received) return fail("more rows than the picture holds");
-    try {
-        s.asked = count;
-        if (s.direct) {
-            s.make_room(count);
-            return s.kept8.data() + std::size_t{s.received - s.kept_begin} * s.row_stride;
-        }
-        s.staging.resize(std::size_t{s.band} * s.in_row_bytes);
-        return s.staging.data();
-    } catch (const std::bad_alloc&) {
-        return fail("out of memory while resizing to " + std::to_string(s.dw) + "x" + std::to_string(s.dh));
-    }
+    if (s.asked != 0 || count == 0 || count > s.band || count > s.sh - s.received || s.received % s.band != 0)
+        return fail("rows asked for out of turn");
+    s.asked = count;
+    const std::uint32_t index = s.received / s.band;
+    if (!s.direct) return s.staging[index % 2].data();
+    // The ring is tall enough that these slots hold no row the running task
+    // or a later one still reads.
+    return s.ring_row8(s.received);
 }
 
 Status StreamedResize::push(std::uint32_t count) {
     State& s = *state_;
-    if (count != s.asked) return fail("rows handed over that were not asked for");
+    if (count == 0 || count != s.asked) return fail("rows handed over that were not asked for");
     s.asked = 0;
-    try {
-        if (s.direct) {
-            if (s.channels == 4) {
-                std::uint8_t* rows = s.kept8.data() + std::size_t{s.received - s.kept_begin} * s.row_stride;
-                resize_detail::premultiply_rgba8(rows, rows, std::size_t{count} * s.sw);
-            }
-        } else {
-            s.make_room(count);
-            s.take_rows(s.staging.data(), count);
-        }
-        s.received += count;
-        s.emit_ready_rows();
-    } catch (const std::bad_alloc&) {
-        return fail("out of memory while resizing to " + std::to_string(s.dw) + "x" + std::to_string(s.dh));
-    }
+    const std::uint32_t first = s.received;
+    const std::uint8_t* staged = s.direct ? nullptr : s.staging[(first / s.band) % 2].data();
+    s.wait();
+    s.received += count;
+    // The resizing thread only reads the weights and this band, and writes
+    // ring slots and output rows no one else touches until it is waited for.
+    s.post(staged, first, count);
     return {};
 }
 
 Result<DecodedImage> StreamedResize::finish() {
     State& s = *state_;
+    s.wait();
+    s.stop();
     if (s.received != s.sh || s.next_out != s.dh) {
         return fail("resize got " + std::to_string(s.received) + " of " + std::to_string(s.sh) + " rows");
     }
