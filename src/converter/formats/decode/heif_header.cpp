@@ -44,16 +44,26 @@ heif_reader_grow_status reader_wait_for_size(std::int64_t target, void* user) {
 
 constexpr heif_reader kReader{1, reader_position, reader_read, reader_seek, reader_wait_for_size};
 
-// Releases the handle and the context, then the library, however the probe ends.
+// libheif's initialisation loads its plug-ins, which costs more than reading
+// a header; the probe takes one reference for the whole process instead of
+// one per call (decode_heif's own references then count on top of it).
+void keep_library_initialised() {
+    static const bool initialised = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    (void)initialised;
+}
+
+// Releases the handle and the context, however the probe ends.
 struct HeifHeaderSession {
     heif_context* context = nullptr;
     heif_image_handle* handle = nullptr;
 
-    HeifHeaderSession() { heif_init(nullptr); }
+    HeifHeaderSession() { keep_library_initialised(); }
     ~HeifHeaderSession() {
         if (handle) heif_image_handle_release(handle);
         if (context) heif_context_free(context);
-        heif_deinit();
     }
     HeifHeaderSession(const HeifHeaderSession&) = delete;
     HeifHeaderSession& operator=(const HeifHeaderSession&) = delete;
