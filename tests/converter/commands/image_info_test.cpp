@@ -20,6 +20,12 @@ using records::ConversionOptions;
 using records::OutputFormat;
 using records::ResizeMode;
 
+// The shared corpus beside the clone, or where QUORVEX_CORPUS_DIR says.
+fs::path corpus_dir() {
+    if (const char* dir = std::getenv("QUORVEX_CORPUS_DIR")) return dir;
+    return QUORVEX_CORPUS_DIR;
+}
+
 ConversionOptions options_of(OutputFormat format, std::uint8_t quality, ResizeMode resize = ResizeMode::none()) {
     ConversionOptions options;
     options.format = format;
@@ -161,7 +167,7 @@ TEST_F(ImageInfoFiles, OnlyRegularFilesAreAnsweredAndEveryOtherKindAtOnce) {
 }
 
 TEST(ImageInfoCorpus, AnswersTheContainerFormatsAndTheHeaderRules) {
-    const fs::path corpus = QUORVEX_CORPUS_DIR;
+    const fs::path corpus = corpus_dir();
     if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus";
     const struct {
         const char* file;
@@ -190,8 +196,7 @@ TEST(ImageInfoCorpus, AnswersTheContainerFormatsAndTheHeaderRules) {
 // estimate names the size the conversion writes, upright unless the EXIF
 // block travels along and turns the stored pixels itself.
 TEST(ImageInfoCorpus, EstimateNamesTheSizeTheConversionWrites) {
-    const char* corpus_override = std::getenv("QUORVEX_CORPUS_DIR");
-    const fs::path source = fs::path(corpus_override ? corpus_override : QUORVEX_CORPUS_DIR) / "exif/friends-orient6.jpg";
+    const fs::path source = corpus_dir() / "exif/friends-orient6.jpg";
     if (!fs::exists(source)) GTEST_SKIP() << "no corpus";
     test::ScratchDir dir;
     const struct {

@@ -64,7 +64,9 @@ TEST(HeaderProbe, AnswersAsTheFullDecodeForEverySampleFile) {
         // The older header rules keep their own depth and alpha (a WebP
         // always "has alpha", a PNG reports its stored depth); the container
         // formats report exactly what the decoder delivers.
-        if (is_container_format(bytes)) EXPECT_EQ(*probed, full);
+        if (is_container_format(bytes)) {
+            EXPECT_EQ(*probed, full);
+        }
     }
     // The fixtures alone hold 16 of them.
     EXPECT_GE(containers, 16);
@@ -75,13 +77,29 @@ TEST(HeaderProbe, ReadsOnlyTheHeaderOfALargeFile) {
     if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus at " << corpus;
     // libheif reads every image item's coded bytes as it parses a HEIF file,
     // so HEIF is answered without decoding but not from the head alone.
-    for (const char* name : {"avif/dragonfly-420-8bit.avif", "avif/path-444-10bit-exif.avif", "avif/wizard-alpha.avif",
-                             "other/path-lzw.tif", "other/emerald-logo-rgba-deflate.tif"}) {
-        SCOPED_TRACE(name);
-        auto file = decode_io::FileRanges::open(corpus / name);
+    const struct {
+        const char* file;
+        std::uint64_t most;
+    } cases[] = {
+        {"avif/dragonfly-420-8bit.avif", 16 * 1024},
+        {"avif/path-444-10bit-exif.avif", 16 * 1024},
+        {"avif/wizard-alpha.avif", 16 * 1024},
+        // The directory sits behind 7 MB of pixel data.
+        {"other/path-lzw.tif", 16 * 1024},
+        {"other/emerald-logo-rgba-deflate.tif", 16 * 1024},
+        // The first head, or one growth of it behind an EXIF block.
+        {"photos/kleiber.jpg", 64 * 1024},
+        {"exif/picosdeeuropa-exiv2-gps.jpg", 64 * 1024},
+        {"photos/life.png", 16 * 1024},
+        {"other/storm-24bit.bmp", 16 * 1024},
+        {"webp/gnome-adwaita-l.webp", 16 * 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto file = decode_io::FileRanges::open(corpus / c.file);
         ASSERT_TRUE(file);
         EXPECT_TRUE(probe_file_ranges(*file));
-        EXPECT_LT(file->bytes_read(), 16 * 1024u) << "of " << file->length();
+        EXPECT_LE(file->bytes_read(), c.most) << "of " << file->length();
     }
 }
 
