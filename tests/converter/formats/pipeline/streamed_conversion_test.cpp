@@ -25,7 +25,11 @@ using records::OutputFormat;
 using records::ResizeAlgorithm;
 using records::ResizeMode;
 
-const fs::path kCorpus = QUORVEX_CORPUS_DIR;
+// The shared corpus beside the clone, or where QUORVEX_CORPUS_DIR says.
+const fs::path kCorpus = [] {
+    const char* dir = std::getenv("QUORVEX_CORPUS_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::path(QUORVEX_CORPUS_DIR);
+}();
 
 ConversionOptions png_options(ResizeMode resize, ResizeAlgorithm algorithm) {
     ConversionOptions o;
