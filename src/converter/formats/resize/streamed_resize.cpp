@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -37,8 +36,8 @@ using resize_detail::kRowPad;
 
 namespace {
 
-// Output rows a band should complete: enough to make a task worth its
-// hand-over, few enough to keep the ring of rows small. The band's source
+// Output rows a band should complete: enough to be worth handing to the
+// resizing thread, few enough to keep the ring of rows small. The band's source
 // rows are capped in bytes for extreme shrinks.
 constexpr std::uint64_t kBandOutputRows = 24;
 constexpr std::uint64_t kMaxBandBytes = 8u << 20;

@@ -32,8 +32,8 @@ public:
     // source layout.
     Result<std::uint8_t*> rows_to_fill(std::uint32_t count);
 
-    // The rows asked for last are written. Output rows whose window is
-    // complete are made at once, in parallel on the TBB pool.
+    // The rows asked for last are written. The output rows they complete are
+    // made on a resizing thread while the caller fills the next band.
     Status push(std::uint32_t count);
 
     // The resized picture once every source row was pushed: Rgb8, or Rgba8
