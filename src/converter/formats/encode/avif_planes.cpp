@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <cstdint>
 #include <vector>
@@ -83,25 +84,15 @@ const Samples* whole_buffer(const DecodedImage& image) {
     return samples != nullptr && samples->size() >= image.sample_count() ? samples : nullptr;
 }
 
-}  // namespace
-
-Status write_avif_planes(const DecodedImage& image, bool with_alpha, avifImage* avif) {
-    if (avif->depth != 10 || avif->yuvFormat != AVIF_PIXEL_FORMAT_YUV444 || avif->width != image.width ||
-        avif->height != image.height) {
-        return fail("The AVIF image does not match the picture");
-    }
-    if (avifImageAllocatePlanes(avif, AVIF_PLANES_YUV) != AVIF_RESULT_OK ||
-        (with_alpha && avifImageAllocatePlanes(avif, AVIF_PLANES_A) != AVIF_RESULT_OK)) {
-        return fail("Cannot allocate the AVIF planes");
-    }
-    const Planes planes{avif, with_alpha};
+// Every layout to the planes; fails when the samples do not cover the size.
+Status convert(const DecodedImage& image, const Planes& planes) {
     switch (sample_type(image.layout)) {
         case SampleType::U8: {
             const auto* samples = whole_buffer<Samples8>(image);
             if (samples == nullptr) break;
             const unsigned channels = channel_count(image.layout);
             // Alpha in the image but unused: the RGBA rows are read without it.
-            if (channels >= 3 && (with_alpha ? channels == 4 : true)) {
+            if (channels >= 3 && (!planes.alpha || channels == 4)) {
                 convert_in_place(samples->data(), channels, image, planes);
             } else {
                 convert_by_rows(samples->data(), image, planes);
@@ -122,6 +113,25 @@ Status write_avif_planes(const DecodedImage& image, bool with_alpha, avifImage* 
             break;
     }
     return fail("The picture's samples do not fill its size");
+}
+
+}  // namespace
+
+Status write_avif_planes(const DecodedImage& image, bool with_alpha, avifImage* avif) {
+    if (avif->depth != 10 || avif->yuvFormat != AVIF_PIXEL_FORMAT_YUV444 || avif->width != image.width ||
+        avif->height != image.height) {
+        return fail("The AVIF image does not match the picture");
+    }
+    if (avifImageAllocatePlanes(avif, AVIF_PLANES_YUV) != AVIF_RESULT_OK ||
+        (with_alpha && avifImageAllocatePlanes(avif, AVIF_PLANES_A) != AVIF_RESULT_OK)) {
+        return fail("Cannot allocate the AVIF planes");
+    }
+    const Planes planes{avif, with_alpha};
+    // Isolated: a thread waiting here for its rows must not pick up another
+    // batch item, whose encode could then wait on the admission this one holds.
+    Status status;
+    tbb::this_task_arena::isolate([&] { status = convert(image, planes); });
+    return status;
 }
 
 }  // namespace quorvex::converter::encoders
