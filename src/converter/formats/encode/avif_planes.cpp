@@ -5,6 +5,7 @@
 #include <tbb/task_arena.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "converter/formats/encode/yuv_kernels.hpp"
@@ -117,21 +118,39 @@ Status convert(const DecodedImage& image, const Planes& planes) {
 
 }  // namespace
 
-Status write_avif_planes(const DecodedImage& image, bool with_alpha, avifImage* avif) {
+Result<AvifPlaneMemory> write_avif_planes(const DecodedImage& image, bool with_alpha, avifImage* avif) {
     if (avif->depth != 10 || avif->yuvFormat != AVIF_PIXEL_FORMAT_YUV444 || avif->width != image.width ||
         avif->height != image.height) {
         return fail("The AVIF image does not match the picture");
     }
-    if (avifImageAllocatePlanes(avif, AVIF_PLANES_YUV) != AVIF_RESULT_OK ||
-        (with_alpha && avifImageAllocatePlanes(avif, AVIF_PLANES_A) != AVIF_RESULT_OK)) {
+    // Y, Cb, Cr and alpha one after the other, rows without gaps.
+    const std::size_t plane_samples = image.pixel_count();
+    const unsigned plane_count = with_alpha ? 4 : 3;
+    AvifPlaneMemory memory;
+    try {
+        memory.resize(plane_samples * plane_count);
+    } catch (const std::bad_alloc&) {
         return fail("Cannot allocate the AVIF planes");
     }
+    const auto row_bytes = static_cast<std::uint32_t>(std::size_t{image.width} * sizeof(std::uint16_t));
+    for (int plane = 0; plane < 3; ++plane) {
+        avif->yuvPlanes[plane] = reinterpret_cast<std::uint8_t*>(memory.data() + plane_samples * plane);
+        avif->yuvRowBytes[plane] = row_bytes;
+    }
+    avif->imageOwnsYUVPlanes = AVIF_FALSE;
+    if (with_alpha) {
+        avif->alphaPlane = reinterpret_cast<std::uint8_t*>(memory.data() + plane_samples * 3);
+        avif->alphaRowBytes = row_bytes;
+        avif->imageOwnsAlphaPlane = AVIF_FALSE;
+    }
+
     const Planes planes{avif, with_alpha};
     // Isolated: a thread waiting here for its rows must not pick up another
     // batch item, whose encode could then wait on the admission this one holds.
     Status status;
     tbb::this_task_arena::isolate([&] { status = convert(image, planes); });
-    return status;
+    if (!status) return std::unexpected(std::move(status).error());
+    return memory;
 }
 
 }  // namespace quorvex::converter::encoders

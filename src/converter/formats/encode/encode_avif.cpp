@@ -68,10 +68,10 @@ Result<Bytes> encode_avif(const DecodedImage& image, int quality, int speed) {
     const auto admitted = avif_admission().admit(image.pixel_count());
 
     // Straight into the planes, no 8-bit RGB copy; the planes are the only
-    // copy of the picture the encoder reads.
-    if (auto planes = write_avif_planes(image, alpha, avif.get()); !planes) {
-        return fail(std::move(planes).error(), "RGB to YUV conversion");
-    }
+    // copy of the picture the encoder reads, and their memory lives until
+    // the file is written.
+    const auto planes = write_avif_planes(image, alpha, avif.get());
+    if (!planes) return fail(planes.error(), "RGB to YUV conversion");
 
     std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
     if (!encoder) return fail("Cannot create the AVIF encoder");

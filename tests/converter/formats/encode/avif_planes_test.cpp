@@ -37,10 +37,18 @@ AvifImagePtr blank_yuv444_10(const DecodedImage& image) {
     return avif;
 }
 
-AvifImagePtr ours(const DecodedImage& image, bool alpha) {
-    auto avif = blank_yuv444_10(image);
-    EXPECT_TRUE(encoders::write_avif_planes(image, alpha, avif.get()).has_value());
-    return avif;
+// Our planes with the memory they borrow, which outlives the image.
+struct OurPlanes {
+    encoders::AvifPlaneMemory memory;
+    AvifImagePtr avif;
+};
+
+OurPlanes ours(const DecodedImage& image, bool alpha) {
+    OurPlanes planes{{}, blank_yuv444_10(image)};
+    auto memory = encoders::write_avif_planes(image, alpha, planes.avif.get());
+    EXPECT_TRUE(memory.has_value());
+    if (memory) planes.memory = std::move(*memory);
+    return planes;
 }
 
 AvifImagePtr libavifs(const DecodedImage& image, bool alpha) {
@@ -118,7 +126,7 @@ TEST(AvifPlanes, MatchLibavifOnEveryLayout) {
         {"Rgb32F", ramp(PixelLayout::Rgb32F, asf), false},  {"Rgba32F", ramp(PixelLayout::Rgba32F, asf), true},
     };
     for (const auto& c : cases) {
-        const int difference = largest_difference(*ours(c.image, c.alpha), *libavifs(c.image, c.alpha));
+        const int difference = largest_difference(*ours(c.image, c.alpha).avif, *libavifs(c.image, c.alpha));
         EXPECT_GE(difference, 0) << c.name << ": the alpha plane is present in one only";
         EXPECT_LE(difference, 1) << c.name;
     }
@@ -139,7 +147,7 @@ TEST(AvifPlanes, MatchLibavifOnCorpusPictures) {
         auto input = read_input_image(corpus() / file);
         ASSERT_TRUE(input.has_value()) << file;
         const bool alpha = image_uses_alpha(input->image);
-        const int difference = largest_difference(*ours(input->image, alpha), *libavifs(input->image, alpha));
+        const int difference = largest_difference(*ours(input->image, alpha).avif, *libavifs(input->image, alpha));
         EXPECT_GE(difference, 0) << file;
         EXPECT_LE(difference, 1) << file;
     }
