@@ -11,7 +11,8 @@
 # the same picture at the same size, so resizer differences do not count as
 # coding loss.
 #
-# Prints wall and CPU seconds (hyperfine means over whole processes), bytes,
+# Prints wall and CPU seconds (medians over interleaved runs of whole
+# processes), bytes,
 # PSNR, and our ratios against the fastest peer: targets wall <= 1.0x and
 # bytes <= 0.8x.
 # usage: bench/avif/compare.sh <build-dir>
@@ -103,20 +104,30 @@ for size in $sizes; do
       bytes[$peer]=$(stat -c %s "$work/$peer.avif")
       names+=("$peer"); cmds+=("$(encode_cmd "$peer" "$size" "$q" "$speed" "$work/$peer.avif")")
     done
-    args=(--style none --warmup 1 --runs "$runs" --export-json "$work/h.json")
+    # Rounds of one run of each command, so that a change in the machine's
+    # load falls on every tool alike; the first round is a warm-up.
+    args=(--style none --runs 1)
     for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${cmds[$i]}"); done
-    hyperfine "${args[@]}" >"$work/h.log" 2>&1 || { echo "hyperfine failed:"; tail -3 "$work/h.log"; continue; }
+    rm -f "$work"/h-*.json
+    for round in $(seq 0 "$runs"); do
+      hyperfine "${args[@]}" --export-json "$work/h-$round.json" >"$work/h.log" 2>&1 ||
+        { echo "hyperfine failed:"; tail -3 "$work/h.log"; continue 2; }
+    done
+    rm -f "$work/h-0.json"
     rows=""
     for name in "${names[@]}"; do rows+="$name ${quality[$name]} ${bytes[$name]} ${psnr[$name]};"; done
-    $py - "$work/h.json" "$size" "$speed" "$rows" <<'PY'
-import json, sys
-timing = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-size, speed = sys.argv[2], sys.argv[3]
-rows = [r.split() for r in sys.argv[4].split(";") if r]
+    $py - "$size" "$speed" "$rows" "$work"/h-*.json <<'PY'
+import json, statistics, sys
+size, speed = sys.argv[1], sys.argv[2]
+rows = [r.split() for r in sys.argv[3].split(";") if r]
+walls, cpus = {}, {}
+for path in sys.argv[4:]:
+    for r in json.load(open(path))["results"]:
+        walls.setdefault(r["command"], []).append(r["mean"])
+        cpus.setdefault(r["command"], []).append(r["user"] + r["system"])
 stats = {}
 for name, q, nbytes, psnr in rows:
-    t = timing[name]
-    wall, cpu = t["mean"], t["user"] + t["system"]
+    wall, cpu = statistics.median(walls[name]), statistics.median(cpus[name])
     stats[name] = (wall, int(nbytes))
     print(f"{size:<5} {speed:<5} {name:<6} {q:>4} {wall:8.2f} {cpu:8.2f} {int(nbytes):9d} {float(psnr):7.2f}")
 peers = [n for n in stats if n != "ours"]

@@ -63,11 +63,11 @@ void ScalarPixels(const std::uint8_t* in, unsigned channels, std::size_t n, cons
     }
 }
 
+// Rounded to the nearest integer, clamped to 0..1023 and stored as u16.
 template <class DF, class VF>
-HWY_INLINE void Store10(DF df, VF value, std::uint16_t* out) {
+HWY_INLINE void Store10(DF /*df*/, VF value, std::uint16_t* out) {
     const hn::Rebind<std::int32_t, DF> di;
     const hn::Rebind<std::uint16_t, DF> d16;
-    (void)df;
     auto q = hn::NearestInt(value);
     q = hn::Min(hn::Max(q, hn::Zero(di)), hn::Set(di, 1023));
     hn::StoreU(hn::DemoteTo(d16, q), d16, out);
