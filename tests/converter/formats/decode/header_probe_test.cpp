@@ -82,9 +82,10 @@ TEST(HeaderProbe, ReadsOnlyTheHeaderOfALargeFile) {
         {"avif/dragonfly-420-8bit.avif", 16 * 1024},
         {"avif/path-444-10bit-exif.avif", 16 * 1024},
         {"avif/wizard-alpha.avif", 16 * 1024},
-        // 2.4 MB and 0.4 MB, the second with an alpha image.
-        {"heic/sunset.heic", 16 * 1024},
-        {"heic/wizard-alpha.heic", 16 * 1024},
+        // 2.4 MB and 0.4 MB, the second with an alpha image: the signature,
+        // then a first head of 16 KiB that holds ftyp and meta.
+        {"heic/sunset.heic", 17 * 1024},
+        {"heic/wizard-alpha.heic", 17 * 1024},
         // The directory sits behind 7 MB of pixel data.
         {"other/path-lzw.tif", 16 * 1024},
         {"other/emerald-logo-rgba-deflate.tif", 16 * 1024},
