@@ -226,6 +226,8 @@ bool read_references(const Box& iref, Meta& meta) {
         Reference reference{box.type, 0, {}};
         std::uint16_t count = 0;
         if (!fields.item_id(version != 0, reference.from) || !fields.u16(count)) return false;
+        // Only as many ids as the box holds, before making room for them.
+        if (std::size_t{count} * (version != 0 ? 4 : 2) > fields.left()) return false;
         reference.to.resize(count);
         for (auto& to : reference.to)
             if (!fields.item_id(version != 0, to)) return false;
