@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace quorvex::converter::codecs::heif_boxes;
     const std::span bytes(data, size);
     if (const auto picture = read_heif_bytes(bytes)) {
-        if (picture->width == 0 || picture->height == 0 || picture->width > 32767 || picture->height > 32767)
+        if (picture->width == 0 || picture->height == 0 || picture->width > 32768 || picture->height > 32768)
             std::abort();
     }
     // The first half of the file, under a cap of three quarters of it.

@@ -16,8 +16,8 @@ constexpr std::uint32_t fourcc(const char (&code)[5]) {
            std::uint32_t{static_cast<std::uint8_t>(code[2])} << 8 | std::uint32_t{static_cast<std::uint8_t>(code[3])};
 }
 
-// libheif refuses images this wide or high while it reads the container.
-constexpr std::uint32_t kLargestSide = 32767;
+// libheif refuses images wider or higher than this while it reads the container.
+constexpr std::uint32_t kLargestSide = 32768;
 // libheif's limit on the extents of one item.
 constexpr std::size_t kMostExtents = 32;
 

@@ -238,6 +238,13 @@ TEST(HeifBoxes, EssentialPropertyItDoesNotKnowMeansNoAnswer) {
     EXPECT_EQ(probed_facts(file), (ImageFacts{128, 64, false, 8}));
 }
 
+TEST(HeifBoxes, NoAnswerForASizeLibheifRefuses) {
+    Bytes file = encode_heif(128, 64, false, false);
+    put_u32(file, find_box(file, "ispe") + 12, 32769);
+    EXPECT_FALSE(decoded_facts(file));
+    EXPECT_FALSE(probed_facts(file));
+}
+
 TEST(HeifBoxes, NoAnswerForACutFile) {
     const Bytes whole = encode_heif(33, 17, true, true);
     const std::size_t meta = find_box(whole, "meta");
