@@ -83,8 +83,8 @@ def main():
             vips = psnr.get((mode, "vips"), {})
             print(f"    {'file':<32} {'quorvex':>8} {'sharp':>8} {'vips':>8} {'ours-sharp':>10}")
             for n in names:
-                v = f"{vips[n]:.2f}" if n in vips else "-"
-                print(f"    {n:<32} {ours[n]:>8.2f} {theirs[n]:>8.2f} {v:>8} {ours[n] - theirs[n]:>+10.2f}")
+                v = f"{vips[n]:.3f}" if n in vips else "-"
+                print(f"    {n:<32} {ours[n]:>8.3f} {theirs[n]:>8.3f} {v:>8} {ours[n] - theirs[n]:>+10.3f}")
 
 
 if __name__ == "__main__":
