@@ -1,5 +1,7 @@
 // Decodes one corpus file per format from memory (the file is read once),
-// reporting megapixels and input megabytes per second.
+// reporting megapixels and input megabytes per second; and reads the image
+// facts of the formats whose facts once needed a full decode, from the file
+// as get_image_info and `quorvex_cli info` do.
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +62,28 @@ BENCHMARK_CAPTURE(decode_file, avif_420_8bit, "avif/dragonfly-420-8bit.avif")->U
 BENCHMARK_CAPTURE(decode_file, avif_444_10bit, "avif/path-444-10bit-exif.avif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode_file, heic_8bit, "heic/sunset.heic")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode_file, heic_alpha, "heic/wizard-alpha.heic")->Unit(benchmark::kMillisecond);
+
+// Each iteration opens and reads the file again, as the commands do; the page
+// cache keeps it in memory after the first.
+void image_facts(benchmark::State& state, const char* relative) {
+    const std::filesystem::path path = corpus_dir() / relative;
+    for (auto _ : state) {
+        auto facts = quorvex::converter::image_facts_of_file(path);
+        if (!facts) {
+            state.SkipWithError(facts.error().joined().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(*facts);
+    }
+}
+
+BENCHMARK_CAPTURE(image_facts, avif_420_8bit, "avif/dragonfly-420-8bit.avif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(image_facts, avif_444_10bit, "avif/path-444-10bit-exif.avif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(image_facts, avif_alpha, "avif/wizard-alpha.avif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(image_facts, heic_8bit, "heic/sunset.heic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(image_facts, heic_alpha, "heic/wizard-alpha.heic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(image_facts, tiff_lzw_rgb8, "other/path-lzw.tif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(image_facts, tiff_deflate_rgba8, "other/emerald-logo-rgba-deflate.tif")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "common/text.hpp"
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/orient/orientation.hpp"
+#include "converter/formats/pipeline.hpp"
 #include "converter/formats/resize/plan.hpp"
 
 namespace quorvex::converter {
@@ -75,7 +77,13 @@ Result<ImageInfo> get_image_info(const std::string& path) {
 Result<SizeEstimate> estimate_size(const std::string& path, const records::ConversionOptions& options) {
     auto facts = read_facts(path);
     if (!facts) return std::unexpected(std::move(facts.error()));
-    return estimate_from_facts(facts->image.width, facts->image.height, facts->length, facts->extension, options);
+    // The conversion plans on the picture as it will be written: turned
+    // upright, unless the source's EXIF block travels along. Whether it does
+    // depends on the output only through its extension, the format's own for
+    // every output the commands name.
+    const fs::path output = fs::path("estimate").replace_extension(records::extension_of(options.format));
+    const Dimensions written = turned_size({facts->image.width, facts->image.height}, output_turn(path, output, options));
+    return estimate_from_facts(written.width, written.height, facts->length, facts->extension, options);
 }
 
 SizeEstimate estimate_from_facts(std::uint32_t source_width, std::uint32_t source_height, std::uint64_t file_length,

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "support/result_matchers.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
 #include "converter/formats/encode/encode.hpp"
+#include "converter/formats/pipeline.hpp"
 #include "support/input_kinds.hpp"
 
 namespace quorvex::converter {
@@ -17,6 +19,12 @@ namespace fs = std::filesystem;
 using records::ConversionOptions;
 using records::OutputFormat;
 using records::ResizeMode;
+
+// The shared corpus beside the clone, or where QUORVEX_CORPUS_DIR says.
+fs::path corpus_dir() {
+    if (const char* dir = std::getenv("QUORVEX_CORPUS_DIR")) return dir;
+    return QUORVEX_CORPUS_DIR;
+}
 
 ConversionOptions options_of(OutputFormat format, std::uint8_t quality, ResizeMode resize = ResizeMode::none()) {
     ConversionOptions options;
@@ -158,8 +166,8 @@ TEST_F(ImageInfoFiles, OnlyRegularFilesAreAnsweredAndEveryOtherKindAtOnce) {
     EXPECT_LT(test::peak_memory_bytes() - memory_before, 256ULL << 20);
 }
 
-TEST(ImageInfoCorpus, DecodesWhatTheProbeDoesNotCover) {
-    const fs::path corpus = QUORVEX_CORPUS_DIR;
+TEST(ImageInfoCorpus, AnswersTheContainerFormatsAndTheHeaderRules) {
+    const fs::path corpus = corpus_dir();
     if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus";
     const struct {
         const char* file;
@@ -182,6 +190,45 @@ TEST(ImageInfoCorpus, DecodesWhatTheProbeDoesNotCover) {
         EXPECT_EQ(info->hasAlpha, c.alpha) << c.file;
         EXPECT_EQ(info->bitDepth, c.depth) << c.file;
     }
+}
+
+// A photo stored 3088 x 2056 whose EXIF tag turns it to 2056 x 3088: the
+// estimate names the size the conversion writes, upright unless the EXIF
+// block travels along and turns the stored pixels itself.
+TEST(ImageInfoCorpus, EstimateNamesTheSizeTheConversionWrites) {
+    const fs::path source = corpus_dir() / "exif/friends-orient6.jpg";
+    if (!fs::exists(source)) GTEST_SKIP() << "no corpus";
+    test::ScratchDir dir;
+    const struct {
+        OutputFormat format;
+        bool strip;
+        std::uint32_t w, h;
+    } cases[] = {
+        {OutputFormat::Webp, false, 500, 751},  // WebP carries no EXIF: turned
+        {OutputFormat::Jpg, true, 500, 751},    // stripped: turned
+        {OutputFormat::Jpg, false, 500, 333},   // the tag travels: stored
+        {OutputFormat::Png, false, 500, 333},
+    };
+    for (const auto& c : cases) {
+        ConversionOptions options = options_of(c.format, 60, ResizeMode::width(500));
+        options.stripMetadata = c.strip;
+        const fs::path output = dir / (std::string("out-") + (c.strip ? "strip." : "keep.") +
+                                       records::extension_of(c.format));
+        SCOPED_TRACE(output.filename().string());
+        const auto estimate = estimate_size(source.string(), options);
+        ASSERT_OK(estimate);
+        const auto converted = decode_and_convert(source, output, options);
+        ASSERT_OK(converted);
+        EXPECT_EQ(estimate->outputWidth, converted->width);
+        EXPECT_EQ(estimate->outputHeight, converted->height);
+        EXPECT_EQ(estimate->outputWidth, c.w);
+        EXPECT_EQ(estimate->outputHeight, c.h);
+    }
+    // The information keeps the stored size of the full decode.
+    const auto info = get_image_info(source.string());
+    ASSERT_OK(info);
+    EXPECT_EQ(info->width, 3088u);
+    EXPECT_EQ(info->height, 2056u);
 }
 
 }  // namespace

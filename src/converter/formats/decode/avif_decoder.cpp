@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/decode/layout_rules.hpp"
 
 namespace quorvex::converter::codecs {
 namespace {
@@ -41,9 +42,8 @@ Result<DecodedImage> decode_avif(Bytes bytes) {
     if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
 
     const bool alpha = decoder->alphaPresent != 0;
-    const bool deep = decoder->image->depth > 8;
-    const PixelLayout layout = deep ? (alpha ? PixelLayout::Rgba16 : PixelLayout::Rgb16)
-                                    : (alpha ? PixelLayout::Rgba8 : PixelLayout::Rgb8);
+    const PixelLayout layout = avif_layout(alpha, decoder->image->depth);
+    const bool deep = sample_type(layout) == SampleType::U16;
     if (auto ok = check_allocation(decoder->image->width, decoder->image->height, layout); !ok)
         return std::unexpected(std::move(ok.error()));
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <new>
 
 namespace quorvex::converter::decode_io {
@@ -45,6 +46,30 @@ std::expected<std::size_t, std::error_code> InputFile::read_some(std::uint8_t* o
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+std::expected<std::size_t, std::error_code> InputFile::read_at(std::uint64_t offset, std::uint8_t* out,
+                                                              std::size_t capacity) {
+    constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > kMaxOffset || capacity > kMaxOffset - offset)
+        return std::unexpected(std::make_error_code(std::errc::value_too_large));
+    std::size_t done = 0;
+    while (done < capacity) {
+        const ssize_t n = ::pread(fd_, out + done, capacity - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(last_error());
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::expected<std::uint64_t, std::error_code> InputFile::length() const {
+    struct stat metadata {};
+    if (::fstat(fd_, &metadata) != 0) return std::unexpected(last_error());
+    return static_cast<std::uint64_t>(metadata.st_size);
 }
 
 std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer, std::uint64_t limit) {

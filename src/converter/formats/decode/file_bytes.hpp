@@ -32,6 +32,11 @@ public:
     // Appends everything up to the end of the file to `buffer`; a file that
     // holds more than `limit` bytes in all fails with "File too large".
     std::expected<void, std::error_code> read_rest(ByteBuffer& buffer, std::uint64_t limit = kReadLimit);
+    // Reads up to `capacity` bytes at `offset` without moving the position;
+    // fewer only at the end of the file.
+    std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset, std::uint8_t* out, std::size_t capacity);
+    // The file's current length.
+    std::expected<std::uint64_t, std::error_code> length() const;
 
 private:
     explicit InputFile(int fd) : fd_(fd) {}

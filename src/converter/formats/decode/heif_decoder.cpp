@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "converter/formats/decode/layout_rules.hpp"
 #include "converter/formats/decode/read_input.hpp"
 
 namespace quorvex::converter {
@@ -61,7 +62,7 @@ Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::u
     const std::size_t stride_bytes = static_cast<std::size_t>(stride);
     const std::size_t data_length = stride_bytes * static_cast<std::size_t>(height);
 
-    DecodedImage out{alpha ? PixelLayout::Rgba8 : PixelLayout::Rgb8, static_cast<std::uint32_t>(width),
+    DecodedImage out{codecs::heif_layout(alpha), static_cast<std::uint32_t>(width),
                      static_cast<std::uint32_t>(height), Samples8{}};
     Samples8& buffer = out.u8();
     buffer.resize(row_length * static_cast<std::size_t>(height));

@@ -2,10 +2,14 @@
 
 #include "converter/formats/decode/probe.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
+#include "converter/formats/decode/header_probes.hpp"
 #include "converter/formats/decode/read_input.hpp"
 
 namespace quorvex::converter {
@@ -34,12 +38,71 @@ std::optional<Dimensions> header_dimensions(ImageFormat format, codecs::Bytes by
     }
 }
 
+// The leading bytes first read of a file: enough for most headers; a JPEG's
+// frame header behind large APP segments or an icon's entry far into the
+// file needs more, which the probe reads by growing this fourfold at a time.
+constexpr std::size_t kFirstHead = 16 * 1024;
+
+// Reads the file's leading bytes up to `size` into `head`, keeping what it holds.
+bool read_head(decode_io::FileRanges& file, decode_io::ByteBuffer& head, std::uint64_t size) {
+    const std::size_t have = head.size();
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, file.length()));
+    if (want <= have) return true;
+    try {
+        head.resize(want);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const auto got = file.read_at(have, std::span(head).subspan(have));
+    if (!got) return false;
+    head.resize(have + *got);
+    return true;
+}
+
+// The byte probe over a head grown until it answers or holds the whole file.
+std::optional<ImageFacts> probe_growing_head(decode_io::FileRanges& file, decode_io::ByteBuffer& head) {
+    for (;;) {
+        if (auto facts = probe_image_bytes(head)) return facts;
+        if (head.size() >= file.length()) return std::nullopt;
+        const std::size_t before = head.size();
+        if (!read_head(file, head, std::uint64_t{before} * 4) || head.size() == before) return std::nullopt;
+    }
+}
+
 }  // namespace
 
+std::optional<ImageFacts> probe_file_ranges(decode_io::FileRanges& file) {
+    // The signature first: the container probes read what they need themselves.
+    decode_io::ByteBuffer head;
+    if (!read_head(file, head, codecs::kSignatureLength)) return std::nullopt;
+    // Chosen as decode_image_bytes chooses the decoder.
+    if (has_heif_brand(head)) return codecs::heif_header_facts(file);
+    const auto format = codecs::format_from_signature(std::span(head).first(std::min(head.size(), codecs::kSignatureLength)));
+    if (!format) return std::nullopt;
+    switch (*format) {
+        case ImageFormat::Avif: return codecs::avif_header_facts(file);
+        case ImageFormat::Tiff: return codecs::tiff_header_facts(file);
+        case ImageFormat::Png:
+        case ImageFormat::Jpeg:
+        case ImageFormat::Gif:
+        case ImageFormat::WebP:
+        case ImageFormat::Bmp:
+        case ImageFormat::Ico:
+            if (!read_head(file, head, kFirstHead)) return std::nullopt;
+            return probe_growing_head(file, head);
+        default: return std::nullopt;
+    }
+}
+
 std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path) {
-    auto bytes = decode_io::read_whole_file(path);
-    if (!bytes) return std::nullopt;
-    return probe_image_bytes(*bytes);
+    try {
+        auto file = decode_io::FileRanges::open(path);
+        if (!file) return std::nullopt;
+        return probe_file_ranges(*file);
+    } catch (const std::exception&) {
+        // A probe never fails; the full decode speaks for the file.
+        return std::nullopt;
+    }
 }
 
 std::optional<ImageFacts> probe_image_bytes(std::span<const std::uint8_t> data) {
@@ -74,12 +137,14 @@ Result<DecodedImage> decode_image_bytes(std::span<const std::uint8_t> bytes) {
     return with_context(codecs::decode_as(*format, bytes), "Failed to decode image");
 }
 
-ImageFacts facts_of(const DecodedImage& image) {
+ImageFacts facts_of(const DecodedImage& image) { return facts_of_layout(image.layout, image.width, image.height); }
+
+ImageFacts facts_of_layout(PixelLayout layout, std::uint32_t width, std::uint32_t height) {
     ImageFacts facts;
-    facts.width = image.width;
-    facts.height = image.height;
-    facts.has_alpha = has_alpha(image.layout);
-    switch (sample_type(image.layout)) {
+    facts.width = width;
+    facts.height = height;
+    facts.has_alpha = has_alpha(layout);
+    switch (sample_type(layout)) {
         case SampleType::U8: facts.bit_depth = 8; break;
         case SampleType::U16: facts.bit_depth = 16; break;
         case SampleType::F32: facts.bit_depth = 32; break;

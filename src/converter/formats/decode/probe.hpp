@@ -20,10 +20,13 @@ struct ImageFacts {
     bool operator==(const ImageFacts&) const = default;
 };
 
-// Facts read from the file's header without decoding pixels; no answer for
-// formats the probe does not cover (AVIF, TIFF, HEIF, ...) or on any failure.
+// Facts read from the file's header without decoding pixels, exactly those
+// of the full decode; no answer for formats the probe does not cover (PNM,
+// HEIF content under a brand that decode_image_bytes does not take, ...) or
+// on any failure. Only the parts of the file the header needs are read.
 std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path);
-// The same from the file's bytes held in memory.
+// The facts of PNG, JPEG, GIF, WebP, BMP and ICO from the leading bytes of a
+// file held in memory (no answer when they are too few).
 std::optional<ImageFacts> probe_image_bytes(std::span<const std::uint8_t> bytes);
 
 // HEIF brands go to decode_heif (result unchanged); everything else to the
@@ -32,6 +35,7 @@ Result<DecodedImage> decode_image_bytes(std::span<const std::uint8_t> bytes);
 
 // Facts of a decoded image by its layout (bit depth and alpha channel).
 ImageFacts facts_of(const DecodedImage& image);
+ImageFacts facts_of_layout(PixelLayout layout, std::uint32_t width, std::uint32_t height);
 
 // The facts of a file: from its header when the probe answers, otherwise from
 // a full decode of its bytes ("Failed to read file" when they cannot be read,

@@ -16,6 +16,7 @@
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/decode/tiff_shape.hpp"
 
 namespace quorvex::converter::codecs {
 namespace {
@@ -84,35 +85,6 @@ struct TiffCloser {
 
 Error tiff_error(const TiffSource& source, std::string_view fallback) {
     return Error("TIFF: " + (source.first_error.empty() ? std::string(fallback) : source.first_error));
-}
-
-// What the file stores, as far as the direct path needs it.
-struct TiffShape {
-    std::uint32_t width = 0, height = 0;
-    std::uint16_t bits = 0, samples = 0, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
-    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK, extra_count = 0;
-    unsigned colour_channels = 1;
-    bool alpha = false;
-    bool min_is_white = false;
-};
-
-std::optional<PixelLayout> direct_layout(const TiffShape& s) {
-    if (s.planar != PLANARCONFIG_CONTIG) return std::nullopt;
-    if (s.photometric != PHOTOMETRIC_MINISBLACK && s.photometric != PHOTOMETRIC_MINISWHITE &&
-        s.photometric != PHOTOMETRIC_RGB)
-        return std::nullopt;
-    // Files with many extra samples are rare; libtiff's reader handles them.
-    if (s.samples < s.colour_channels + (s.alpha ? 1u : 0u) || s.samples > 8) return std::nullopt;
-    const bool grey = s.colour_channels == 1;
-    const bool integer = s.format == SAMPLEFORMAT_UINT || s.format == SAMPLEFORMAT_VOID;
-    if (integer && s.bits == 8)
-        return grey ? (s.alpha ? PixelLayout::La8 : PixelLayout::L8) : (s.alpha ? PixelLayout::Rgba8 : PixelLayout::Rgb8);
-    if (integer && s.bits == 16)
-        return grey ? (s.alpha ? PixelLayout::La16 : PixelLayout::L16)
-                    : (s.alpha ? PixelLayout::Rgba16 : PixelLayout::Rgb16);
-    // There is no grey float layout: grey floats fill R, G and B.
-    if (s.format == SAMPLEFORMAT_IEEEFP && s.bits == 32) return s.alpha ? PixelLayout::Rgba32F : PixelLayout::Rgb32F;
-    return std::nullopt;
 }
 
 template <class T>
@@ -228,10 +200,9 @@ Result<DecodedImage> read_through_rgba(TIFF* tif, const TiffShape& s, TiffSource
     if (!TIFFReadRGBAImageOriented(tif, s.width, s.height, raster, stored_orientation, 0))
         return std::unexpected(tiff_error(source, "cannot read the image data"));
 
-    const bool grey = s.photometric == PHOTOMETRIC_MINISBLACK || s.photometric == PHOTOMETRIC_MINISWHITE;
-    const PixelLayout layout = grey ? (s.alpha ? PixelLayout::La8 : PixelLayout::L8)
-                                    : (s.alpha ? PixelLayout::Rgba8 : PixelLayout::Rgb8);
+    const PixelLayout layout = rgba_reader_layout(s);
     if (layout == PixelLayout::Rgba8) return image;
+    const bool grey = channel_count(layout) <= 2;
     // Compact in place: each output pixel lies at or before its input pixel.
     const unsigned channels = channel_count(layout);
     std::uint8_t* px = image->u8().data();
@@ -267,29 +238,7 @@ Result<DecodedImage> decode_tiff(Bytes bytes) {
     TIFF* tif = closer.tif;
     if (!tif) return std::unexpected(tiff_error(source, "cannot read the header"));
 
-    TiffShape s;
-    std::uint16_t* extra_types = nullptr;
-    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &s.width);
-    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &s.height);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &s.bits);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &s.samples);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &s.format);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &s.planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &s.extra_count, &extra_types);
-    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &s.photometric))
-        s.photometric = s.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    if (s.photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG) {
-        // libjpeg converts to RGB for us.
-        TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-        s.photometric = PHOTOMETRIC_RGB;
-    }
-    s.colour_channels = s.photometric == PHOTOMETRIC_RGB ? 3 : 1;
-    s.alpha = s.extra_count > 0;
-    s.min_is_white = s.photometric == PHOTOMETRIC_MINISWHITE;
-
+    const TiffShape s = read_tiff_shape(tif);
     if (auto ok = check_allocation(s.width, s.height, PixelLayout::L8); !ok) return std::unexpected(ok.error());
     const auto layout = direct_layout(s);
     if (!layout) return read_through_rgba(tif, s, source);

@@ -1,5 +1,6 @@
 // probe_image_header answers from the header alone for PNG, JPEG, GIF, WebP,
-// BMP and ICO, and never for the others; facts_of follows the layout.
+// BMP, ICO, AVIF, HEIF and TIFF, and never for the others; facts_of follows
+// the layout.
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,17 @@ TEST(ProbeImageHeader, AnswersFromTheHeader) {
         {"bmp-rle8.bmp", ImageFacts{5, 3, false, 8}},
         {"ico-mixed.ico", ImageFacts{256, 256, true, 8}},
         {"ico-bmp.ico", ImageFacts{32, 32, true, 8}},
-        {"avif-rgba8.avif", std::nullopt},
-        {"tiff-rgb8.tif", std::nullopt},
-        {"heic-rgb.heic", std::nullopt},
+        // As the decoders deliver them: AVIF keeps 8 or widens to 16 bits,
+        // libheif gives 8-bit samples whatever the file stores.
+        {"avif-rgba8.avif", ImageFacts{32, 16, true, 8}},
+        {"avif-rgb10.avif", ImageFacts{32, 16, false, 16}},
+        {"heic-rgb.heic", ImageFacts{32, 16, false, 8}},
+        {"heic-rgb10.heic", ImageFacts{32, 16, false, 8}},
+        {"heic-rgba.heic", ImageFacts{32, 16, true, 8}},
+        {"tiff-rgb8.tif", ImageFacts{5, 3, false, 8}},
+        {"tiff-rgba32f.tif", ImageFacts{5, 3, true, 32}},
+        {"tiff-grey16.tif", ImageFacts{5, 3, false, 16}},
+        {"tiff-palette.tif", ImageFacts{5, 3, false, 8}},
         {"pnm-rgb8.ppm", std::nullopt},
         {"make-fixtures.sh", std::nullopt},
         {"does-not-exist.png", std::nullopt},

@@ -1,0 +1,24 @@
+#include "converter/formats/decode/file_ranges.hpp"
+
+#include <algorithm>
+
+namespace quorvex::converter::decode_io {
+
+std::optional<FileRanges> FileRanges::open(const std::filesystem::path& path) {
+    auto file = InputFile::open(path);
+    if (!file) return std::nullopt;
+    const auto length = file->length();
+    if (!length) return std::nullopt;
+    return FileRanges(std::move(*file), *length);
+}
+
+std::optional<std::size_t> FileRanges::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
+    if (offset >= length_) return std::size_t{0};
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), length_ - offset));
+    const auto got = file_.read_at(offset, out.data(), wanted);
+    if (!got) return std::nullopt;
+    bytes_read_ += *got;
+    return *got;
+}
+
+}  // namespace quorvex::converter::decode_io

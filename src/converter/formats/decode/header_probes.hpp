@@ -1,0 +1,28 @@
+#pragma once
+// Image facts read from the header of a file, through ranges read on demand:
+// the whole-file probe's parts per container, shared with the tests that
+// count how much of a file a probe reads. Each answers exactly the facts that
+// the full decode gives, or nothing.
+
+#include <optional>
+
+#include "converter/formats/decode/file_ranges.hpp"
+#include "converter/formats/decode/probe.hpp"
+
+namespace quorvex::converter {
+
+// Every format the probe covers, chosen by content as decode_image_bytes
+// chooses it.
+std::optional<ImageFacts> probe_file_ranges(decode_io::FileRanges& file);
+
+namespace codecs {
+
+// libavif's parse of the container (no AV1 payload).
+std::optional<ImageFacts> avif_header_facts(decode_io::FileRanges& file);
+// libheif's reading of the container and its primary image handle.
+std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file);
+// libtiff's reading of the header and the first directory.
+std::optional<ImageFacts> tiff_header_facts(decode_io::FileRanges& file);
+
+}  // namespace codecs
+}  // namespace quorvex::converter
