@@ -3,11 +3,12 @@
 namespace quorvex::converter::encoders {
 namespace {
 
-// A 20-megapixel photo and a smaller one at once: the second encode's threads
-// fill the cores through the first one's single-threaded stretches (frame
-// set-up, the final write), at about 1 GB of encoder frames. Measured on the
-// corpus photos in bench/avif/README.md.
-constexpr std::uint64_t kAvifPixelsInFlight = 30'000'000;
+// Two or three photos at once (a 20-megapixel one beside smaller ones): their
+// encoders' threads fill the cores through each other's single-threaded
+// stretches (frame set-up, the final write), at about 1.6 GB of encoder
+// frames. A smaller budget left cores idle and the batch slower; a larger one
+// only added memory (bench/avif/README.md).
+constexpr std::uint64_t kAvifPixelsInFlight = 45'000'000;
 
 }  // namespace
 
