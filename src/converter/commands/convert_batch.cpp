@@ -17,6 +17,7 @@
 #include "converter/commands/progress_events.hpp"
 #include "converter/commands/run_totals.hpp"
 #include "converter/formats/pipeline.hpp"
+#include "platform/memory/heap_tuning.hpp"
 #include "records/json.hpp"
 
 namespace quorvex::converter {
@@ -108,6 +109,8 @@ Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& eve
     for (std::size_t i = 0; i < order.size(); ++i)
         tasks.run([&run, &order, &next] { run.convert_one(order[next.fetch_add(1)]); });
     tasks.wait();
+    // The heap kept the run's freed buffers for its next files; none is coming.
+    platform::release_free_heap();
 
     records::BatchResult result = run.results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());

@@ -19,7 +19,7 @@ namespace codecs {
 
 // libavif's parse of the container (no AV1 payload).
 std::optional<ImageFacts> avif_header_facts(decode_io::FileRanges& file);
-// libheif's reading of the container and its primary image handle.
+// Our reading of the header boxes before the media data (heif_boxes).
 std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file);
 // libtiff's reading of the header and the first directory.
 std::optional<ImageFacts> tiff_header_facts(decode_io::FileRanges& file);

@@ -3,15 +3,16 @@
 // quality 80 and left out when every pixel is opaque.
 
 #include <avif/avif.h>
+#include <tbb/info.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "converter/formats/encode/avif_speed.hpp"
-#include "converter/formats/encode/eight_bit_pixels.hpp"
+#include "converter/formats/encode/avif_admission.hpp"
+#include "converter/formats/encode/avif_planes.hpp"
 #include "converter/formats/encode/encoders.hpp"
 
 namespace quorvex::converter::encoders {
@@ -41,9 +42,9 @@ struct EncoderDeleter {
 
 int encoder_threads() {
     // libavif runs its own worker threads rather than our pool; sizing them
-    // to the machine keeps one encode from oversubscribing or idling cores.
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
+    // to the cores this process may run on (its affinity mask, as the pool
+    // does) keeps one encode from oversubscribing or idling them.
+    return std::max(1, tbb::info::default_concurrency());
 }
 
 }  // namespace
@@ -63,21 +64,14 @@ Result<Bytes> encode_avif(const DecodedImage& image, int quality, int speed) {
     avif->yuvRange = AVIF_RANGE_FULL;
     avif->alphaPremultiplied = AVIF_FALSE;
 
-    {
-        // An 8-bit copy, when the layout needs one, is released before the
-        // encoder allocates its own frames.
-        const EightBitPixels pixels(image, alpha);
-        avifRGBImage rgb;
-        avifRGBImageSetDefaults(&rgb, avif.get());
-        rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
-        rgb.depth = 8;
-        rgb.pixels = const_cast<std::uint8_t*>(pixels.data());
-        rgb.rowBytes = static_cast<std::uint32_t>(pixels.row_bytes());
-        rgb.alphaPremultiplied = AVIF_FALSE;
-        if (const avifResult r = avifImageRGBToYUV(avif.get(), &rgb); r != AVIF_RESULT_OK) {
-            return std::unexpected(avif_error("RGB to YUV conversion", r, nullptr));
-        }
-    }
+    // Waits while other encodes hold the memory this one would add.
+    const auto admitted = avif_admission().admit(image.pixel_count());
+
+    // Straight into the planes, no 8-bit RGB copy; the planes are the only
+    // copy of the picture the encoder reads, and their memory lives until
+    // the file is written.
+    const auto planes = write_avif_planes(image, alpha, avif.get());
+    if (!planes) return fail(planes.error(), "RGB to YUV conversion");
 
     std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
     if (!encoder) return fail("Cannot create the AVIF encoder");

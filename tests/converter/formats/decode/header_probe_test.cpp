@@ -1,7 +1,7 @@
 // The header probe against the full decode: wherever the probe answers, its
 // dimensions are those of decoding the whole file, and for AVIF, HEIF and
 // TIFF all four facts are; it answers every such file of the corpus and the
-// fixtures, reading only the head of AVIF and TIFF files.
+// fixtures, reading only the head of AVIF, HEIF and TIFF files.
 
 #include <gtest/gtest.h>
 
@@ -75,8 +75,6 @@ TEST(HeaderProbe, AnswersAsTheFullDecodeForEverySampleFile) {
 TEST(HeaderProbe, ReadsOnlyTheHeaderOfALargeFile) {
     const fs::path corpus = corpus_dir();
     if (!fs::exists(corpus / "MANIFEST.tsv")) GTEST_SKIP() << "no corpus at " << corpus;
-    // libheif reads every image item's coded bytes as it parses a HEIF file,
-    // so HEIF is answered without decoding but not from the head alone.
     const struct {
         const char* file;
         std::uint64_t most;
@@ -84,6 +82,10 @@ TEST(HeaderProbe, ReadsOnlyTheHeaderOfALargeFile) {
         {"avif/dragonfly-420-8bit.avif", 16 * 1024},
         {"avif/path-444-10bit-exif.avif", 16 * 1024},
         {"avif/wizard-alpha.avif", 16 * 1024},
+        // 2.4 MB and 0.4 MB, the second with an alpha image: the signature,
+        // then a first head of 16 KiB that holds ftyp and meta.
+        {"heic/sunset.heic", 17 * 1024},
+        {"heic/wizard-alpha.heic", 17 * 1024},
         // The directory sits behind 7 MB of pixel data.
         {"other/path-lzw.tif", 16 * 1024},
         {"other/emerald-logo-rgba-deflate.tif", 16 * 1024},

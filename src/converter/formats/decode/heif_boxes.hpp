@@ -1,0 +1,59 @@
+#pragma once
+// Our own reading of a HEIF container's header boxes (ftyp, then meta with
+// its item information, references, locations and properties), for the
+// image facts of the primary item without handing the file to libheif,
+// which would read every item's coded bytes. It reads only what lies before
+// the end of the meta box and answers only where it is sure that libheif
+// reads the same picture; anything else is "unsure" and the full decode
+// speaks.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace quorvex::converter::codecs::heif_boxes {
+
+// A grid's own description of its output (8 or 12 bytes, held with the
+// item's data), which libheif's decode takes its size from: the reader asks
+// for it separately, and answers only when it agrees with the grid's ispe.
+struct GridDescriptor {
+    std::uint64_t offset = 0;  // in the file
+    std::uint32_t length = 0;
+    std::uint32_t width = 0;   // as ispe states it
+    std::uint32_t height = 0;
+    std::uint32_t tiles = 0;   // the grid's dimg references
+};
+
+// The primary item as the decode delivers it: its size after the container's
+// crop, rotation and mirroring, and whether an alpha image belongs to it.
+struct PrimaryPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool has_alpha = false;
+    std::optional<GridDescriptor> grid;
+};
+
+enum class HeadStatus {
+    Complete,   // `picture` is the answer (a grid's descriptor still to check)
+    NeedsMore,  // the meta box ends beyond the bytes given: read `wanted` bytes
+    Unsure,     // no answer
+};
+
+struct HeadReading {
+    HeadStatus status = HeadStatus::Unsure;
+    std::uint64_t wanted = 0;
+    PrimaryPicture picture;
+};
+
+// Reads the boxes in `head`, the first bytes of a file of `file_length`
+// bytes. Asks for at most `cap` bytes; a meta box ending beyond is unsure.
+HeadReading read_heif_head(std::span<const std::uint8_t> head, std::uint64_t file_length, std::uint64_t cap);
+
+// Whether a grid descriptor's bytes give the size and tile count expected.
+bool grid_descriptor_agrees(std::span<const std::uint8_t> bytes, const GridDescriptor& grid);
+
+// The whole reading for a file held in memory: the primary picture, or
+// nothing when the reader is unsure.
+std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file);
+
+}  // namespace quorvex::converter::codecs::heif_boxes
