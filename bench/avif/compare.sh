@@ -17,7 +17,7 @@
 # bytes <= 0.8x.
 # usage: bench/avif/compare.sh <build-dir>
 #   RUNS (default 3), SPEEDS (default "6 4"), SIZES (default "full 1920"),
-#   PEERS (default "sharp vips"), SHARP_DIR (default /work/sharp).
+#   PEERS (default "sharp vips"), SHARP_DIR (see bench/tools/sharp_dir.sh).
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 cli=$build/quorvex_cli
@@ -28,7 +28,7 @@ runs=${RUNS:-3}
 speeds=${SPEEDS:-6 4}
 sizes=${SIZES:-full 1920}
 peers=${PEERS:-sharp vips}
-export NODE_PATH=${SHARP_DIR:-/work/sharp}/node_modules
+source "$here/../tools/sharp_dir.sh"
 py=/usr/bin/python3
 psnr_tool=$here/../tools/psnr.py
 

@@ -31,11 +31,7 @@ printf '%s\n' "${photos[@]}" >"$work/photos.txt"
 export PHOTO_LIST=$work/photos.txt INVOKE=$invoke
 
 # sharp goes into a throw-away folder, only for this comparison.
-if [[ -z ${SHARP_DIR:-} ]]; then
-  SHARP_DIR=$work/sharp
-  mkdir -p "$SHARP_DIR"
-  (cd "$SHARP_DIR" && npm init -y >/dev/null && npm install --no-audit --no-fund --silent sharp >/dev/null)
-fi
+source "$here/../tools/sharp_dir.sh"
 
 pin_for() {  # pin_for <cores>: the command prefix that holds a tool to <cores> cores
   if [[ $1 == all ]]; then echo ""; else echo "taskset -c 0-$(($1 - 1))"; fi
@@ -99,7 +95,7 @@ sharp_batch() {  # sharp_batch <mode> <out-dir>
 }
 
 export -f vips_batch sharp_batch
-export NODE_PATH=$SHARP_DIR/node_modules SHARP_JS=$here/sharp_batch.js
+export SHARP_JS=$here/sharp_batch.js
 echo "${#photos[@]} photos, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-8s %-8s %9s %6s %12s %10s %12s %13s %8s\n' mode tool wall cpu peak-rss outputs output-size cpu-seconds cores
 : >"$work/runs.tsv"

@@ -5,8 +5,7 @@
 # time, the CPU seconds (user + system) and the peak resident set, and our
 # peak as a share of sharp's (target: at most 0.5).
 # usage: bench/memory/compare.sh <build-dir>   (needs node and sharp:
-#        SHARP_DIR=<folder with node_modules/sharp>, else it is installed into
-#        a temporary folder)
+#        see bench/tools/sharp_dir.sh)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,12 +16,7 @@ runs=${RUNS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if [[ -z ${SHARP_DIR:-} ]]; then
-  SHARP_DIR=$work/sharp
-  mkdir -p "$SHARP_DIR"
-  (cd "$SHARP_DIR" && npm init -y >/dev/null && npm install --no-audit --no-fund --silent sharp >/dev/null)
-fi
-export NODE_PATH=$SHARP_DIR/node_modules
+source "$here/../tools/sharp_dir.sh"
 
 # measure <command...>: prints "wall cpu rss-MiB", the medians over $runs runs.
 measure() {
