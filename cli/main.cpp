@@ -7,6 +7,7 @@
 
 #include "cli_command.hpp"
 #include "flows.hpp"
+#include "platform/memory/huge_page_heap.hpp"
 
 namespace {
 
@@ -18,6 +19,7 @@ quorvex::Status run_cli(const quorvex::cli::Cli& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quorvex::platform::restart_with_huge_page_heap(argv);
     auto parsed = quorvex::cli::parse_command_line(argc, argv);
     if (!parsed.command) return parsed.exit_status;
 

@@ -22,6 +22,7 @@
 #include "lib/command_binding.hpp"
 #include "lib/command_table.hpp"
 #include "platform/memory/heap_tuning.hpp"
+#include "platform/memory/huge_page_heap.hpp"
 
 namespace {
 
@@ -58,7 +59,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    quorvex::platform::tune_heap_for_images();  // as the desktop program does
+    // The heap as the desktop program sets it up.
+    quorvex::platform::restart_with_huge_page_heap(argv);
+    quorvex::platform::tune_heap_for_images();
     auto app = std::make_shared<PrintingAppHandle>();
     if (argc % 2 == 0) {
         std::fprintf(stderr, "usage: quorvex_invoke [--update-endpoint <address>] [--update-ca <PEM file>]\n");

@@ -3,12 +3,11 @@
 namespace quorvex::converter::encoders {
 namespace {
 
-// Two or three photos at once (a 20-megapixel one beside smaller ones): their
+// A 20-megapixel photo beside smaller ones, or a few smaller ones: their
 // encoders' threads fill the cores through each other's single-threaded
-// stretches (frame set-up, the final write), at about 1.6 GB of encoder
-// frames. A smaller budget left cores idle and the batch slower; a larger one
-// only added memory (bench/avif/README.md).
-constexpr std::uint64_t kAvifPixelsInFlight = 45'000'000;
+// stretches (frame set-up, the final write). A smaller budget left cores idle
+// and the batch slower; a larger one only added memory (bench/avif/README.md).
+constexpr std::uint64_t kAvifPixelsInFlight = 36'000'000;
 
 }  // namespace
 
