@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "support/corpus.hpp"
 #include "support/result_matchers.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
@@ -20,11 +21,7 @@ using records::ConversionOptions;
 using records::OutputFormat;
 using records::ResizeMode;
 
-// The shared corpus beside the clone, or where QUORVEX_CORPUS_DIR says.
-fs::path corpus_dir() {
-    if (const char* dir = std::getenv("QUORVEX_CORPUS_DIR")) return dir;
-    return QUORVEX_CORPUS_DIR;
-}
+using test::corpus_dir;
 
 ConversionOptions options_of(OutputFormat format, std::uint8_t quality, ResizeMode resize = ResizeMode::none()) {
     ConversionOptions options;

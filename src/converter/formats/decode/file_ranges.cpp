@@ -1,6 +1,7 @@
 #include "converter/formats/decode/file_ranges.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace quorvex::converter::decode_io {
 
@@ -19,6 +20,21 @@ std::optional<std::size_t> FileRanges::read_at(std::uint64_t offset, std::span<s
     if (!got) return std::nullopt;
     bytes_read_ += *got;
     return *got;
+}
+
+bool read_head(FileRanges& file, ByteBuffer& head, std::uint64_t size) {
+    const std::size_t have = head.size();
+    const auto want = static_cast<std::size_t>(std::min(size, file.length()));
+    if (want <= have) return true;
+    try {
+        head.resize(want);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const auto got = file.read_at(have, std::span(head).subspan(have));
+    if (!got) return false;
+    head.resize(have + *got);
+    return true;
 }
 
 }  // namespace quorvex::converter::decode_io

@@ -32,4 +32,12 @@ private:
     std::uint64_t bytes_read_ = 0;
 };
 
+// The leading bytes a header probe reads first: enough for most headers; a
+// probe that needs more grows them.
+inline constexpr std::uint64_t kFirstHead = 16 * 1024;
+
+// Reads the file's leading bytes up to `size` (fewer at its end) into `head`,
+// keeping what it holds already; false on a read or allocation failure.
+bool read_head(FileRanges& file, ByteBuffer& head, std::uint64_t size);
+
 }  // namespace quorvex::converter::decode_io

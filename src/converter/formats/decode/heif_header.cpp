@@ -17,24 +17,7 @@ using heif_boxes::HeadStatus;
 // Most files keep ftyp and meta in their first kilobytes; a meta box with
 // hundreds of tiles and thumbnails needs more. Beyond the cap the full
 // decode speaks.
-constexpr std::uint64_t kFirstHead = 16 * 1024;
 constexpr std::uint64_t kHeadCap = 1024 * 1024;
-
-// Extends `head` to the file's first `size` bytes (fewer at its end).
-bool grow_head(decode_io::FileRanges& file, decode_io::ByteBuffer& head, std::uint64_t size) {
-    const std::size_t have = head.size();
-    const auto want = static_cast<std::size_t>(std::min(size, file.length()));
-    if (want <= have) return false;
-    try {
-        head.resize(want);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    const auto got = file.read_at(have, std::span(head).subspan(have));
-    if (!got) return false;
-    head.resize(have + *got);
-    return *got > 0;
-}
 
 // The grid's descriptor from the head when it lies there, else its few bytes.
 bool grid_agrees(decode_io::FileRanges& file, const decode_io::ByteBuffer& head,
@@ -52,13 +35,14 @@ bool grid_agrees(decode_io::FileRanges& file, const decode_io::ByteBuffer& head,
 
 std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
     decode_io::ByteBuffer head;
-    if (!grow_head(file, head, kFirstHead)) return std::nullopt;
+    if (!decode_io::read_head(file, head, decode_io::kFirstHead) || head.empty()) return std::nullopt;
     for (;;) {
         const auto reading = heif_boxes::read_heif_head(head, file.length(), kHeadCap);
         if (reading.status == HeadStatus::Unsure) return std::nullopt;
         if (reading.status == HeadStatus::NeedsMore) {
-            if (!grow_head(file, head, std::min(std::max(reading.wanted, std::uint64_t{head.size()} * 4), kHeadCap)))
-                return std::nullopt;
+            const std::size_t before = head.size();
+            const std::uint64_t wanted = std::min(std::max(reading.wanted, std::uint64_t{before} * 4), kHeadCap);
+            if (!decode_io::read_head(file, head, wanted) || head.size() == before) return std::nullopt;
             continue;
         }
         const auto& picture = reading.picture;

@@ -38,34 +38,13 @@ std::optional<Dimensions> header_dimensions(ImageFormat format, codecs::Bytes by
     }
 }
 
-// The leading bytes first read of a file: enough for most headers; a JPEG's
-// frame header behind large APP segments or an icon's entry far into the
-// file needs more, which the probe reads by growing this fourfold at a time.
-constexpr std::size_t kFirstHead = 16 * 1024;
-
-// Reads the file's leading bytes up to `size` into `head`, keeping what it holds.
-bool read_head(decode_io::FileRanges& file, decode_io::ByteBuffer& head, std::uint64_t size) {
-    const std::size_t have = head.size();
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, file.length()));
-    if (want <= have) return true;
-    try {
-        head.resize(want);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    const auto got = file.read_at(have, std::span(head).subspan(have));
-    if (!got) return false;
-    head.resize(have + *got);
-    return true;
-}
-
 // The byte probe over a head grown until it answers or holds the whole file.
 std::optional<ImageFacts> probe_growing_head(decode_io::FileRanges& file, decode_io::ByteBuffer& head) {
     for (;;) {
         if (auto facts = probe_image_bytes(head)) return facts;
         if (head.size() >= file.length()) return std::nullopt;
         const std::size_t before = head.size();
-        if (!read_head(file, head, std::uint64_t{before} * 4) || head.size() == before) return std::nullopt;
+        if (!decode_io::read_head(file, head, std::uint64_t{before} * 4) || head.size() == before) return std::nullopt;
     }
 }
 
@@ -74,7 +53,7 @@ std::optional<ImageFacts> probe_growing_head(decode_io::FileRanges& file, decode
 std::optional<ImageFacts> probe_file_ranges(decode_io::FileRanges& file) {
     // The signature first: the container probes read what they need themselves.
     decode_io::ByteBuffer head;
-    if (!read_head(file, head, codecs::kSignatureLength)) return std::nullopt;
+    if (!decode_io::read_head(file, head, codecs::kSignatureLength)) return std::nullopt;
     // Chosen as decode_image_bytes chooses the decoder.
     if (has_heif_brand(head)) return codecs::heif_header_facts(file);
     const auto format = codecs::format_from_signature(std::span(head).first(std::min(head.size(), codecs::kSignatureLength)));
@@ -88,7 +67,9 @@ std::optional<ImageFacts> probe_file_ranges(decode_io::FileRanges& file) {
         case ImageFormat::WebP:
         case ImageFormat::Bmp:
         case ImageFormat::Ico:
-            if (!read_head(file, head, kFirstHead)) return std::nullopt;
+            // A JPEG's frame header behind large APP segments or an icon's entry far
+            // into the file needs more than the first head: the probe grows it.
+            if (!decode_io::read_head(file, head, decode_io::kFirstHead)) return std::nullopt;
             return probe_growing_head(file, head);
         default: return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include "converter/formats/decode/decode_test_support.hpp"
 #include "converter/formats/decode/header_probes.hpp"
 #include "converter/formats/decode/probe.hpp"
+#include "support/corpus.hpp"
 #include "support/result_matchers.hpp"
 
 namespace quorvex::converter {
@@ -21,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::fixture;
 
-fs::path corpus_dir() {
-    if (const char* dir = std::getenv("QUORVEX_CORPUS_DIR")) return dir;
-    return QUORVEX_CORPUS_DIR;
-}
+using test::corpus_dir;
 
 // Every file under the corpus (when present) and the decode fixtures.
 std::vector<fs::path> sample_files() {

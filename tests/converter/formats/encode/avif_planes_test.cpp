@@ -20,6 +20,7 @@
 #include "converter/formats/encode/decode_back.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/pixel_convert.hpp"
+#include "support/corpus.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -132,11 +133,7 @@ TEST(AvifPlanes, MatchLibavifOnEveryLayout) {
     }
 }
 
-// QUORVEX_CORPUS_DIR in the environment overrides the clone's neighbour.
-std::filesystem::path corpus() {
-    const char* dir = std::getenv("QUORVEX_CORPUS_DIR");
-    return dir != nullptr ? dir : QUORVEX_CORPUS_DIR;
-}
+std::filesystem::path corpus() { return test::corpus_dir(); }
 
 // A photo, a picture with real transparency, a 16-bit PNG and grey ones, as
 // their decoders hand them over.

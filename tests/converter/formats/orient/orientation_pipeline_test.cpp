@@ -18,6 +18,7 @@
 #include "converter/formats/pipeline.hpp"
 #include "converter/formats/pixel_convert.hpp"
 #include "support/command_output.hpp"
+#include "support/corpus.hpp"
 #include "support/file_bytes.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -29,10 +30,7 @@ using records::ConversionOptions;
 using records::OutputFormat;
 using records::ResizeMode;
 
-fs::path corpus() {
-    const char* env = std::getenv("QUORVEX_CORPUS_DIR");
-    return env != nullptr ? fs::path(env) : fs::path(QUORVEX_CORPUS_DIR);
-}
+fs::path corpus() { return test::corpus_dir(); }
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 

@@ -12,6 +12,7 @@
 
 #include "converter/formats/encode/decode_back.hpp"
 #include "converter/formats/pipeline.hpp"
+#include "support/corpus.hpp"
 #include "support/file_bytes.hpp"
 #include "support/result_matchers.hpp"
 #include "support/scratch_dir.hpp"
@@ -25,11 +26,7 @@ using records::OutputFormat;
 using records::ResizeAlgorithm;
 using records::ResizeMode;
 
-// The shared corpus beside the clone, or where QUORVEX_CORPUS_DIR says.
-const fs::path kCorpus = [] {
-    const char* dir = std::getenv("QUORVEX_CORPUS_DIR");
-    return dir != nullptr ? fs::path(dir) : fs::path(QUORVEX_CORPUS_DIR);
-}();
+const fs::path kCorpus = test::corpus_dir();
 
 ConversionOptions png_options(ResizeMode resize, ResizeAlgorithm algorithm) {
     ConversionOptions o;
