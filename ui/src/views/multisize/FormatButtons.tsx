@@ -1,11 +1,5 @@
+import { FORMAT_CARDS } from "../../components/FormatCards";
 import type { OutputFormat } from "../../types/records";
-
-const FORMATS: ReadonlyArray<[OutputFormat, string]> = [
-  ["avif", "AVIF"],
-  ["webp", "WebP"],
-  ["png", "PNG"],
-  ["jpg", "JPEG"],
-];
 
 export interface FormatButtonsProps {
   value: OutputFormat;
@@ -16,7 +10,7 @@ export interface FormatButtonsProps {
 export function FormatButtons({ value, disabled, onChange }: FormatButtonsProps) {
   return (
     <div className="multisize-formats" role="group" aria-label="Format">
-      {FORMATS.map(([format, label]) => (
+      {FORMAT_CARDS.map(({ value: format, label }) => (
         <button
           key={format}
           type="button"

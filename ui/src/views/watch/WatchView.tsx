@@ -3,11 +3,12 @@ import { AlertCircle, Eye, FolderOpen, Square } from "lucide-react";
 import { converterApi } from "../../api/converterApi";
 import { openDialog } from "../../bridge";
 import { mapErrorMessage } from "../../lib/errors";
+import { FORMAT_CARDS } from "../../components/FormatCards";
 import { formatOnlyOptions } from "../../lib/formatOnlyOptions";
 import type { WatchStatus } from "../../types/records";
 import { useWatchEventLog, useWatchStatus } from "./useWatchSync";
 import { WatchEventLog } from "./WatchEventLog";
-import { FORMAT_BUTTONS, type WatchFormat } from "./watchLog";
+import type { WatchFormat } from "./watchLog";
 import "./watch.css";
 
 async function chooseFolder(title: string, failure: string): Promise<string | null> {
@@ -92,15 +93,15 @@ export function WatchView() {
             <div className="watch-options">
               <span className="label">Format:</span>
               <div className="watch-formats">
-                {FORMAT_BUTTONS.map((button) => (
+                {FORMAT_CARDS.map((card) => (
                   <button
-                    key={button.format}
+                    key={card.value}
                     type="button"
-                    className={button.format === format ? "btn-primary" : "btn-secondary"}
-                    aria-pressed={button.format === format}
-                    onClick={() => setFormat(button.format)}
+                    className={card.value === format ? "btn-primary" : "btn-secondary"}
+                    aria-pressed={card.value === format}
+                    onClick={() => setFormat(card.value)}
                   >
-                    {button.label}
+                    {card.label}
                   </button>
                 ))}
               </div>
