@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "lib/capturing_app.hpp"
-#include "lib/command_table.hpp"
+#include "app/capturing_app.hpp"
+#include "app/command_table.hpp"
 #include "platform/desktop_entry/desktop_entry.hpp"
 #include "support/command_output.hpp"
 #include "support/file_bytes.hpp"

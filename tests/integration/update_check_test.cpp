@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/capturing_app.hpp"
-#include "lib/command_table_runtime.hpp"
+#include "app/capturing_app.hpp"
+#include "app/command_table_runtime.hpp"
 
 extern char** environ;
 

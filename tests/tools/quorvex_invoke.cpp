@@ -19,8 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_binding.hpp"
-#include "lib/command_table.hpp"
+#include "app/command_binding.hpp"
+#include "app/command_table.hpp"
 #include "platform/memory/heap_tuning.hpp"
 #include "platform/memory/huge_page_heap.hpp"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/image_format.hpp"
 #include "records/conversion_options.hpp"
 
 namespace quorvex::converter {

@@ -23,7 +23,4 @@ Result<std::vector<records::Macro>> get_macros();
 Status save_macro(const records::Macro& macro);
 Status delete_macro(const std::string& name);
 
-// Converts one file with the macro of that name; see run_macro.cpp.
-Result<records::ConversionResult> run_macro(const std::string& name, const std::string& input_path);
-
 }  // namespace quorvex::settings

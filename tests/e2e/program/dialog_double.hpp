@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/desktop/bridge_router.hpp"
+#include "app/desktop/bridge_router.hpp"
 
 namespace quorvex::e2e {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/desktop/startup.hpp"
+#include "app/desktop/startup.hpp"
 #include "scenario_hooks.hpp"
 
 int main(int argc, char** argv) {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "dialog_double.hpp"
-#include "lib/desktop/bridge_router.hpp"
+#include "app/desktop/bridge_router.hpp"
 #include "platform/window/web_window.hpp"
 
 namespace quorvex::e2e {

@@ -12,7 +12,7 @@
 // The page's open and save dialogs answer from a queue (DialogDouble), and
 // calls of kind "e2e.*" reach the test-only services of native_calls.cpp.
 
-#include "lib/desktop/startup.hpp"
+#include "app/desktop/startup.hpp"
 
 namespace quorvex::e2e {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/atomic_write.hpp"
+#include "converter/commands/run_macro.hpp"
 #include "records/json.hpp"
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_file.hpp"
@@ -81,7 +82,7 @@ std::vector<std::pair<std::string, std::function<Status()>>> loading_commands() 
         {"get_macros", [=] { return status_of(get_macros()); }},
         {"save_macro", [] { return save_macro(macro_named("M")); }},
         {"delete_macro", [] { return delete_macro("M"); }},
-        {"run_macro", [=] { return status_of(run_macro("Web 1920", "/nowhere/cat.png")); }},
+        {"run_macro", [=] { return status_of(converter::run_macro("Web 1920", "/nowhere/cat.png")); }},
     };
 }
 

@@ -12,10 +12,23 @@
 #include <optional>
 #include <string>
 
+#include "records/settings.hpp"
 #include "support/file_bytes.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quorvex::test {
+
+// A custom macro of the given format and suffix, optionally with an output folder.
+inline records::Macro custom_macro(std::string name, records::OutputFormat format, std::string suffix,
+                                   std::optional<std::string> output_dir = std::nullopt) {
+    records::Macro macro;
+    macro.name = std::move(name);
+    macro.description = "custom";
+    macro.options.format = format;
+    macro.filenameSuffix = std::move(suffix);
+    macro.outputDir = std::move(output_dir);
+    return macro;
+}
 
 class SettingsTestEnv : public ::testing::Test {
 protected:

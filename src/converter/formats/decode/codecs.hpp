@@ -11,14 +11,13 @@
 
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
+#include "converter/formats/image_format.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/row_sink.hpp"
 
 namespace quorvex::converter::codecs {
 
 using Bytes = std::span<const std::uint8_t>;
-
-enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, WebP, Tiff, Bmp, Ico, Avif, OpenExr, Hdr, Pnm, Farbfeld };
 
 // How many leading bytes format_from_signature looks at.
 inline constexpr std::size_t kSignatureLength = 16;

@@ -1,0 +1,108 @@
+#include "app/command_table.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include <asio/post.hpp>
+
+#include "app/command_table_runtime.hpp"
+
+namespace quorvex::app {
+
+std::size_t RuntimeCommandTable::default_worker_count() {
+    return std::max<std::size_t>(16, 2 * std::size_t{std::thread::hardware_concurrency()});
+}
+
+RuntimeCommandTable::RuntimeCommandTable(std::shared_ptr<AppHandle> app, std::optional<std::string> initial_file,
+                                         std::size_t workers)
+    : app_(std::move(app)),
+      states_(initial_file ? std::optional<std::filesystem::path>(*initial_file) : std::nullopt),
+      pool_(workers) {
+    register_converter_commands(registry_);
+    register_settings_commands(registry_);
+    register_integration_commands(registry_);
+    register_watch_commands(registry_);
+}
+
+RuntimeCommandTable::~RuntimeCommandTable() {
+    drain();
+    pool_.join();
+}
+
+bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload payload, Responder responder) {
+    const CommandHandler* handler = registry_.find(name);
+    const AsyncCommandHandler* async_handler = handler == nullptr ? registry_.find_async(name) : nullptr;
+    if (handler == nullptr && async_handler == nullptr) return false;
+    {
+        std::lock_guard lock(running_mutex_);
+        ++running_;
+    }
+    asio::post(pool_, [this, handler, async_handler, name, payload = std::move(payload),
+                       responder = std::move(responder)]() mutable {
+        CommandContext context{states_, *app_, app_};
+        if (async_handler != nullptr) {
+            start_async(*async_handler, name, payload, context, std::move(responder));
+            return;
+        }
+        CommandAnswer answer;
+        try {
+            answer = (*handler)(name, payload, context);
+        } catch (const std::exception& e) {
+            answer = std::unexpected(std::string(e.what()));
+        } catch (...) {
+            answer = std::unexpected(std::string("Unknown error"));
+        }
+        respond(responder, std::move(answer));
+        task_done();
+    });
+    return true;
+}
+
+void RuntimeCommandTable::start_async(const AsyncCommandHandler& handler, const std::string& name,
+                                      const CallPayload& payload, CommandContext& context, Responder responder) {
+    // The work may answer from any thread; the answer goes back onto the runtime.
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    AnswerCallback answer = [this, answered, responder = std::move(responder)](CommandAnswer result) {
+        if (answered->exchange(true)) return;
+        asio::post(pool_, [this, responder, result = std::move(result)]() mutable {
+            respond(responder, std::move(result));
+            task_done();
+        });
+    };
+    try {
+        handler(name, payload, context, answer);
+    } catch (const std::exception& e) {
+        answer(std::unexpected(std::string(e.what())));
+    } catch (...) {
+        answer(std::unexpected(std::string("Unknown error")));
+    }
+}
+
+void RuntimeCommandTable::respond(const Responder& responder, CommandAnswer answer) {
+    try {
+        if (answer) responder(true, std::move(*answer));
+        else responder(false, std::move(answer.error()));
+    } catch (...) {
+        // The responder belongs to the shell; its failure must not take the worker down.
+    }
+}
+
+void RuntimeCommandTable::task_done() {
+    std::lock_guard lock(running_mutex_);
+    if (--running_ == 0) all_done_.notify_all();
+}
+
+void RuntimeCommandTable::drain() {
+    std::unique_lock lock(running_mutex_);
+    all_done_.wait(lock, [this] { return running_ == 0; });
+}
+
+std::unique_ptr<CommandTable> make_command_table(std::shared_ptr<AppHandle> app,
+                                                 std::optional<std::string> initial_file) {
+    return std::make_unique<RuntimeCommandTable>(std::move(app), std::move(initial_file));
+}
+
+}  // namespace quorvex::app

@@ -1,0 +1,34 @@
+#pragma once
+// The desktop program from its entry to its exit.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/desktop/bridge_router.hpp"
+#include "platform/window/web_window.hpp"
+
+namespace quorvex::desktop {
+
+// The file named by the first argument after the program path, when it is an
+// existing regular file (links followed); later arguments are ignored.
+std::optional<std::string> initial_file_from_args(const std::vector<std::string>& args);
+
+// Additions of a program built on the shell (the end-to-end variant); the
+// desktop program itself gives none. All run on the main thread.
+struct StartupHooks {
+    // Replaces the services the page's calls reach, given the window's own.
+    std::function<std::unique_ptr<ShellServices>(ShellServices& window_services)> services;
+    // Sees each call of the page before the router; true when it answered it.
+    std::function<bool(const std::string& message_json, CallReply& reply)> page_call;
+    // Runs each time the page has finished loading.
+    std::function<void(const std::shared_ptr<window::WebWindow>& window)> page_loaded;
+};
+
+// Builds and runs the application; ends the process with status 0 when the
+// window has closed, or at once on a fatal start-up failure.
+[[noreturn]] void run(std::optional<std::string> initial_file, StartupHooks hooks = {});
+
+}  // namespace quorvex::desktop

@@ -1,0 +1,12 @@
+// Desktop program entry: the optional file to open, then the application.
+#include <string>
+#include <vector>
+
+#include "app/desktop/startup.hpp"
+#include "platform/memory/huge_page_heap.hpp"
+
+int main(int argc, char** argv) {
+    quorvex::platform::restart_with_huge_page_heap(argv);
+    std::vector<std::string> args(argv, argv + argc);
+    quorvex::desktop::run(quorvex::desktop::initial_file_from_args(args));
+}

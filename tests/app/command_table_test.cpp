@@ -1,0 +1,131 @@
+#include "app/command_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "capturing_app.hpp"
+#include "support/scratch_dir.hpp"
+#include "support/test_images.hpp"
+#include "app/command_table_runtime.hpp"
+
+namespace quorvex::app {
+namespace {
+
+using nlohmann::json;
+using test::call;
+
+class CommandTableTest : public ::testing::Test {
+protected:
+    std::shared_ptr<test::CapturingApp> app = std::make_shared<test::CapturingApp>();
+    std::unique_ptr<CommandTable> table = make_command_table(app, std::nullopt);
+};
+
+TEST_F(CommandTableTest, NamesMatchExactly) {
+    // The settings commands below read (never write) the settings file: keep them off the real one.
+    test::ScratchDir home;
+    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
+    for (const char* name : {"convert_images", "Convert_Image", "", "get_session_stats "}) {
+        EXPECT_FALSE(table->invoke_handler(name, json::object(), [](bool, std::string) { FAIL(); })) << name;
+    }
+    for (const char* name :
+         {"convert_image", "convert_batch", "convert_multisize", "get_image_info", "estimate_size",
+          "cancel_conversion", "get_conversion_progress", "get_session_stats", "open_path", "get_settings",
+          "save_settings", "get_presets", "save_preset", "delete_preset", "get_macros", "save_macro", "delete_macro",
+          "run_macro", "get_initial_file"}) {
+        // Every call answers; an empty object is enough to see each name is handled.
+        EXPECT_TRUE(table->invoke_handler(name, json{{"path", nullptr}}, [](bool, std::string) {})) << name;
+    }
+    table->drain();
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(CommandTableTest, ArgumentErrorsNameKeyCommandAndReason) {
+    const struct {
+        const char* command;
+        json args;
+        std::string error;
+    } cases[] = {
+        {"get_image_info", json::object(),
+         "invalid args `path` for command `get_image_info`: command get_image_info missing required key path"},
+        {"get_image_info", json{{"path", nullptr}},
+         "invalid args `path` for command `get_image_info`: invalid type: null, expected a string"},
+        {"convert_image", json{{"outputPath", "/tmp/x.avif"}, {"options", {{"format", "jpeg"}}}},
+         "invalid args `inputPath` for command `convert_image`: command convert_image missing required key inputPath"},
+        {"convert_image", json{{"inputPath", "/a.png"}, {"outputPath", "/tmp/x.avif"}, {"options", {{"format", "jpeg"}}}},
+         "invalid args `options` for command `convert_image`: unknown variant `jpeg`, expected one of `avif`, `webp`, "
+         "`png`, `jpg`"},
+        {"convert_batch", json{{"request", {{"inputPaths", json::array()}, {"outputDir", nullptr}, {"options", json::object()}}}},
+         "invalid args `request` for command `convert_batch`: invalid type: null, expected a string"},
+        {"open_path", json{{"path", 5}}, "invalid args `path` for command `open_path`: invalid type: integer `5`, expected a string"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = call(*table, c.command, c.args);
+        EXPECT_FALSE(answer.ok) << c.command;
+        EXPECT_EQ(answer.body, c.error);
+    }
+    const auto bytes = call(*table, "get_image_info", std::vector<std::uint8_t>{1, 2, 3});
+    EXPECT_EQ(bytes.body,
+              "invalid args `path` for command `get_image_info`: command get_image_info expected a value for key path "
+              "but the IPC call used a bytes payload");
+    EXPECT_TRUE(app->events().empty());
+}
+
+TEST_F(CommandTableTest, SessionCommandsAtStartUp) {
+    // Keys a command does not read are ignored, also a `state` sent by the page.
+    EXPECT_EQ(call(*table, "get_session_stats", json{{"state", 1}}).body, "[0,0]");
+    EXPECT_EQ(call(*table, "get_conversion_progress").body, "null");
+    const auto cancel = call(*table, "cancel_conversion");
+    EXPECT_FALSE(cancel.ok);
+    EXPECT_EQ(cancel.body, "No conversion in progress");
+}
+
+TEST_F(CommandTableTest, CancelAnswersNullWhileAConversionHoldsTheGuard) {
+    auto& runtime = static_cast<RuntimeCommandTable&>(*table);
+    ASSERT_TRUE(runtime.states().converter.begin_conversion());
+    EXPECT_EQ(call(*table, "cancel_conversion").body, "null");
+    EXPECT_EQ(call(*table, "cancel_conversion").body, "null");
+    EXPECT_TRUE(runtime.states().converter.cancel_requested());
+    runtime.states().converter.end_conversion();
+}
+
+TEST(InitialFile, IsHandedOutOnce) {
+    auto app = std::make_shared<test::CapturingApp>();
+    auto table = make_command_table(app, std::string("/home/u/photo \"1\".png"));
+    EXPECT_EQ(call(*table, "get_initial_file").body, R"("/home/u/photo \"1\".png")");
+    EXPECT_EQ(call(*table, "get_initial_file").body, "null");
+
+    auto without = make_command_table(app, std::nullopt);
+    EXPECT_EQ(call(*without, "get_initial_file").body, "null");
+
+    auto not_utf8 = make_command_table(app, std::string("/tmp/a\xFF.png"));
+    EXPECT_EQ(call(*not_utf8, "get_initial_file").body, "\"/tmp/a\xEF\xBF\xBD.png\"");
+}
+
+TEST_F(CommandTableTest, OpenPathShowsTheFolderOfAFile) {
+    test::ScratchDir dir;
+    test::write_text(dir / "a.png", "x");
+    EXPECT_EQ(call(*table, "open_path", json{{"path", (dir / "a.png").string()}}).body, "null");
+    EXPECT_EQ(call(*table, "open_path", json{{"path", dir.path().string()}}).body, "null");
+    EXPECT_EQ(app->opened(), (std::vector<std::string>{dir.path().string(), dir.path().string()}));
+
+    const std::string missing = (dir / "missing").string();
+    const auto absent = call(*table, "open_path", json{{"path", missing}});
+    EXPECT_FALSE(absent.ok);
+    EXPECT_EQ(absent.body, "Path does not exist: " + missing);
+
+    app->open_error = "no handler";
+    const auto refused = call(*table, "open_path", json{{"path", dir.path().string()}});
+    EXPECT_EQ(refused.body, "Failed to open path: no handler");
+}
+
+TEST_F(CommandTableTest, CallsRunConcurrently) {
+    // Slow and fast calls answer independently: many at once all complete.
+    std::vector<std::future<test::Answer>> answers;
+    for (int i = 0; i < 64; ++i) answers.push_back(test::start_call(*table, "get_session_stats", json::object()));
+    for (auto& a : answers) EXPECT_EQ(a.get().body, "[0,0]");
+}
+
+}  // namespace
+}  // namespace quorvex::app
