@@ -13,6 +13,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/file_kind.hpp"
+#include "common/text.hpp"
+
 namespace quorvex {
 namespace {
 
@@ -62,12 +65,12 @@ void sync_folder(const fs::path& folder) {
     ::close(fd);
 }
 
-// The pid in "<name>.quorvex-<pid>-<tag>.tmp" when `entry` is a temporary of `name`.
-std::optional<pid_t> temporary_owner(std::string_view entry, std::string_view name) {
-    if (!entry.starts_with(name) || !entry.ends_with(TEMPORARY_END)) return std::nullopt;
-    entry.remove_prefix(name.size());
-    if (!entry.starts_with(TEMPORARY_MARK)) return std::nullopt;
-    entry.remove_prefix(TEMPORARY_MARK.size());
+// The pid in "[.]<name>.quorvex-<pid>-<tag>.tmp" when `entry` is one of our temporaries.
+std::optional<pid_t> temporary_owner(std::string_view entry) {
+    if (!entry.ends_with(TEMPORARY_END)) return std::nullopt;
+    const std::size_t mark = entry.rfind(TEMPORARY_MARK);
+    if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+    entry.remove_prefix(mark + TEMPORARY_MARK.size());
     pid_t pid = 0;
     const auto [end, error] = std::from_chars(entry.data(), entry.data() + entry.size(), pid);
     if (error != std::errc() || pid <= 0 || end == entry.data() || *end != '-') return std::nullopt;
@@ -103,31 +106,56 @@ Status name_unnamed(int fd, const fs::path& temporary) {
 
 }  // namespace
 
+Replaceable replaceable(const fs::path& target, mode_t* mode) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return Replaceable::Yes;
+    if (mode != nullptr) *mode = st.st_mode;
+    // A folder is left to the callers, which name it in their own words.
+    if (S_ISDIR(st.st_mode)) return Replaceable::Yes;
+    if (!S_ISREG(st.st_mode)) return Replaceable::NotRegular;
+    // The rename would replace the file whatever its mode; a user who may not
+    // write it keeps it, as a plain copy onto it would.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+        return Replaceable::NotWritable;
+    return Replaceable::Yes;
+}
+
+Status check_replaceable(const fs::path& target, std::string_view what) {
+    mode_t mode = 0;
+    switch (replaceable(target, &mode)) {
+        case Replaceable::Yes: return {};
+        case Replaceable::NotRegular:
+            return fail(std::string(what) + " is a " + std::string(file_kind_name(mode)) +
+                        ", expected a regular file: " + to_lossy_utf8(target.native()));
+        case Replaceable::NotWritable:
+            return fail(std::string(what) + " is not writable, refusing to replace it: " +
+                        to_lossy_utf8(target.native()));
+    }
+    return {};
+}
+
 fs::path temporary_path_for(const fs::path& target, std::string_view tag) {
-    fs::path name = target.filename();
+    fs::path name = "." + target.filename().string();
     name += std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" + std::string(tag) +
             std::string(TEMPORARY_END);
     return target.parent_path() / name;
 }
 
-void remove_stale_temporaries(const fs::path& target) {
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string name = target.filename().string();
+void remove_stale_temporaries(const fs::path& folder_path) {
+    const fs::path folder = folder_path.empty() ? fs::path(".") : folder_path;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        const auto owner = temporary_owner(entry, name);
-        if (owner && process_has_ended(*owner)) {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
-        }
+        const auto owner = temporary_owner(it->path().filename().string());
+        std::error_code ignored;
+        if (owner && process_has_ended(*owner) && it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
     }
 }
 
 Status write_file_atomically(const fs::path& requested, std::span<const std::uint8_t> bytes,
                              const AtomicWriteOptions& options) {
     const fs::path target = resolve_links(requested);
-    remove_stale_temporaries(target);
+    if (auto ok = check_replaceable(target, "Target"); !ok) return ok;
+    remove_stale_temporaries(target.parent_path());
     const fs::path temporary = options.temporary.empty() ? temporary_beside(target) : options.temporary;
 
     const int unnamed = options.unnamed_temporary ? open_unnamed(target.parent_path()) : -1;
@@ -156,6 +184,10 @@ Status write_file_atomically(const fs::path& requested, std::span<const std::uin
     if (::close(fd) != 0 && written) written = std::unexpected(system_error("close", errno));
     if (written && !in_place) {
         if (options.before_rename) options.before_rename(temporary);
+        // The target may have been swapped for a device or FIFO meanwhile.
+        if (auto ok = check_replaceable(target, "Target"); !ok) written = std::move(ok);
+    }
+    if (written && !in_place) {
         if (::rename(temporary.c_str(), target.c_str()) != 0)
             written = std::unexpected(system_error("rename to " + target.string(), errno));
     }

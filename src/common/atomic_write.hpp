@@ -1,10 +1,14 @@
 #pragma once
 // Writing a whole file so that a failure never leaves a truncated file nor
 // destroys an existing one. The bytes go to an unnamed temporary file in the
-// target's folder, which gets a name only once it is complete; where the file
-// system has no unnamed files, to a named temporary beside the target. A
-// writer killed before its rename may leave a named temporary; the next write
-// beside it removes those of processes that no longer run.
+// target's folder, which gets a name only once it is complete: the target's own
+// name for a new file, or a hidden temporary name for the rename over an
+// existing one. Where the file system has no unnamed files, the bytes go to a
+// hidden named temporary. A writer killed before its rename may leave a hidden
+// temporary; the next write in that folder removes those of processes that no
+// longer run. Only regular files the user may write are ever replaced.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -27,16 +31,31 @@ struct AtomicWriteOptions {
     std::function<void(const std::filesystem::path&)> before_rename{};
 };
 
+// Whether an existing `target` (links followed) may be replaced by a written
+// file: a device, FIFO, socket or folder never is, nor a file the user has no
+// right to write (as `cp` would refuse it). An absent target may be created;
+// a folder is left to the caller. `mode`, when given, receives the target's.
+enum class Replaceable : std::uint8_t { Yes, NotRegular, NotWritable };
+Replaceable replaceable(const std::filesystem::path& target, mode_t* mode = nullptr);
+
+// Fails, naming the target as `what`, when it may not be replaced:
+// "<what> is a named pipe, expected a regular file: <path>" (or another kind) or
+// "<what> is not writable, refusing to replace it: <path>".
+Status check_replaceable(const std::filesystem::path& target, std::string_view what);
+
 // The whole of `bytes` at `target` (a link as target is written through and a
 // replaced file keeps its permissions), or an error carrying the system's
-// message with the target untouched and no temporary file left behind.
+// message with the target untouched and no temporary file left behind. The
+// target is checked with check_replaceable first and again just before it is
+// replaced.
 Status write_file_atomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                              const AtomicWriteOptions& options = {});
 
-// The named temporary this process may use for `target`: "<name>.quorvex-<pid>-<tag>.tmp".
+// The hidden named temporary this process may use for `target`: ".<name>.quorvex-<pid>-<tag>.tmp".
 std::filesystem::path temporary_path_for(const std::filesystem::path& target, std::string_view tag);
 
-// Removes the named temporaries of `target` whose writing process has ended.
-void remove_stale_temporaries(const std::filesystem::path& target);
+// Removes the named temporaries in `folder` whose writing process has ended
+// (also those of the earlier, visible form "<name>.quorvex-<pid>-<tag>.tmp").
+void remove_stale_temporaries(const std::filesystem::path& folder);
 
 }  // namespace quorvex

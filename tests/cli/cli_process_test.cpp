@@ -18,6 +18,7 @@
 
 #include "support/file_bytes.hpp"
 #include "support/input_kinds.hpp"
+#include "support/output_kinds.hpp"
 
 extern char** environ;
 
@@ -296,6 +297,17 @@ TEST_F(CliProcess, OnlyRegularFilesAreReadAndEveryOtherKindIsRefusedAtOnce) {
                 EXPECT_EQ(described.err, "error: Failed to read " + path + ": File does not exist: " + path + "\n");
                 break;
         }
+    }
+}
+
+TEST_F(CliProcess, OutputThatIsNotARegularFileIsRefusedAndKept) {
+    for (const auto& output : quorvex::test::make_special_outputs(dir_ / "outputs")) {
+        const std::string path = output.path.string();
+        const CliRun run = cli({"convert", "photo.jpg", path, "--format", "png"});
+        EXPECT_EQ(run.status, 1) << path;
+        EXPECT_EQ(run.err, "error: Failed to convert photo.jpg \u2192 " + path + ": Output path is a " + output.kind +
+                               ", expected a regular file: " + path + "\n");
+        EXPECT_EQ(quorvex::test::file_type(output.path), output.type) << path;
     }
 }
 

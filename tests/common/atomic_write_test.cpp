@@ -1,6 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 
 #include "common/atomic_write.hpp"
 #include "support/file_bytes.hpp"
+#include "support/output_kinds.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quorvex {
@@ -70,8 +73,8 @@ TEST_F(AtomicWrite, MissingFolderIsAnError) {
 }
 
 // A writer killed after its temporary is complete and named, before the
-// rename: the leftover goes with the next write of the same path.
-TEST_F(AtomicWrite, TemporaryOfAKilledWriterIsRemovedByTheNextWrite) {
+// rename: the leftover is hidden, and goes with the next write in its folder.
+TEST_F(AtomicWrite, TemporaryOfAKilledWriterIsHiddenAndRemovedByTheNextWriteBesideIt) {
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary" : "named temporary");
         const auto target = dir_ / "out.avif";
@@ -89,13 +92,72 @@ TEST_F(AtomicWrite, TemporaryOfAKilledWriterIsRemovedByTheNextWrite) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
         ASSERT_EQ(entries(), 2u) << "the killed writer left no temporary to clean";
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path() != target) {
+                EXPECT_TRUE(entry.path().filename().string().starts_with(".")) << entry.path();
+            }
+        }
         EXPECT_EQ(test::read_file_text(target), "old");
 
-        ASSERT_TRUE(write_file_atomically(target, std::vector<std::uint8_t>{'n', 'e', 'w'}).has_value());
-        EXPECT_EQ(test::read_file_text(target), "new");
-        EXPECT_EQ(entries(), 1u);
+        const auto sibling = dir_ / "sibling.webp";
+        ASSERT_TRUE(write_file_atomically(sibling, std::vector<std::uint8_t>{'n', 'e', 'w'}).has_value());
+        EXPECT_EQ(test::read_file_text(sibling), "new");
+        EXPECT_EQ(entries(), 2u);
         fs::remove(target);
+        fs::remove(sibling);
     }
+}
+
+// Outputs that are devices, pipes or sockets are never turned into files:
+// renaming over /dev/null would replace the system's own node.
+TEST_F(AtomicWrite, RefusesEveryTargetThatIsNotARegularFile) {
+    const auto outputs = test::make_special_outputs(dir_);
+    const std::size_t before = entries();
+    for (const auto& output : outputs) {
+        const auto written = write_file_atomically(output.path, std::vector<std::uint8_t>{1, 2, 3});
+        ASSERT_FALSE(written.has_value()) << output.path;
+        EXPECT_THAT(written.error().outermost(), ::testing::HasSubstr("is a " + output.kind + ", expected a regular file"));
+        EXPECT_EQ(test::file_type(output.path), output.type) << output.path;
+    }
+    EXPECT_EQ(entries(), before);
+}
+
+TEST_F(AtomicWrite, TargetSwappedForAPipeBeforeTheRenameIsLeftAlone) {
+    const auto target = dir_ / "out.png";
+    std::ofstream(target) << "old";
+    AtomicWriteOptions options;
+    options.before_rename = [&](const fs::path&) {
+        fs::remove(target);
+        ::mkfifo(target.c_str(), 0600);
+    };
+    const auto written = write_file_atomically(target, std::vector<std::uint8_t>{1, 2, 3}, options);
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(test::file_type(target), static_cast<mode_t>(S_IFIFO));
+    EXPECT_EQ(entries(), 1u);
+}
+
+// A file the user may not write stays as it is, as `cp` would leave it. Run
+// as an ordinary user: for root every file is writable.
+TEST_F(AtomicWrite, ReadOnlyFileOfAnOrdinaryUserIsNotReplaced) {
+    const auto target = dir_ / "kept.jpg";
+    std::ofstream(target) << "read only";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(dir_, fs::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const auto written = write_file_atomically(target, std::vector<std::uint8_t>{'n', 'e', 'w'});
+        const bool refused = !written && written.error().outermost() ==
+                                             "Target is not writable, refusing to replace it: " + target.string();
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced or another error, 3: could not become an ordinary user";
+    EXPECT_EQ(test::read_file_text(target), "read only");
+    EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(AtomicWrite, LeavesTheTemporariesOfRunningWritersAndOfOtherFiles) {

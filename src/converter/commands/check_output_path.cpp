@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/atomic_write.hpp"
 #include "common/text.hpp"
 
 namespace quorvex::converter {
@@ -53,6 +54,7 @@ Status check_output_path(const std::string& output_path) {
     const fs::path path = without_trailing_separators(output_path);
     if (!path.is_absolute()) return fail("Output path must be absolute: " + output_path);
     if (names_directory(path)) return fail("Output path is a directory, expected a file: " + output_path);
+    if (auto ok = check_replaceable(path, "Output path"); !ok) return ok;
 
     const auto parent = parent_of(path);
     if (!parent) return fail("Output path has no parent: " + output_path);

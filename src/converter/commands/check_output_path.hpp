@@ -9,8 +9,9 @@
 
 namespace quorvex::converter {
 
-// Absolute, not an existing folder, has a parent anchored on an existing
-// root, and no reserved device name as its stem (outputs may be copied to
+// Absolute, not an existing folder, not an existing file that may not be
+// replaced (a device, FIFO or socket, or one the user may not write), has a
+// parent anchored on an existing root, and no reserved device name as its stem (outputs may be copied to
 // Windows machines, where such names cannot be files).
 Status check_output_path(const std::string& output_path);
 

@@ -114,6 +114,7 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     if (is_same_file(input_path, output_path)) {
         return fail("Output path is the input file itself, refusing to overwrite it: " + display_path(output_path));
     }
+    if (auto ok = check_replaceable(output_path, "Output path"); !ok) return std::unexpected(std::move(ok).error());
     if (plan.output_width == 0 || plan.output_height == 0) {
         return fail("Resize rule gives an empty image (" + std::to_string(plan.output_width) + "x" +
                     std::to_string(plan.output_height) + "); width and height must be at least 1");
@@ -207,6 +208,8 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
                                                      const records::ConversionOptions& options, RowStreaming streaming) {
+    // A device, FIFO or read-only file as output is refused before any work.
+    if (auto ok = check_replaceable(output_path, "Output path"); !ok) return std::unexpected(std::move(ok).error());
     // The turn is read once the reader has accepted the file, and the plan
     // made from the upright size as soon as the stored size is known, so that
     // the decoder can stop at the size the resize needs.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include "support/output_kinds.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
 
@@ -29,6 +33,40 @@ TEST(CheckOutputPath, AcceptsMissingFoldersBelowAnExistingRoot) {
     // An existing file as the parent passes here; the write fails later with its own message.
     test::write_text(dir / "file", "x");
     EXPECT_TRUE(check_output_path((dir / "file/x.png").string()));
+}
+
+TEST(CheckOutputPath, RefusesDevicesPipesAndSocketsBeforeAnyWork) {
+    test::ScratchDir dir;
+    for (const auto& output : test::make_special_outputs(dir.path())) {
+        const auto result = check_output_path(output.path.string());
+        ASSERT_FALSE(result) << output.path;
+        EXPECT_EQ(result.error().outermost(),
+                  "Output path is a " + output.kind + ", expected a regular file: " + output.path.string());
+        EXPECT_EQ(test::file_type(output.path), output.type);
+    }
+}
+
+TEST(CheckOutputPath, RefusesAFileTheUserMayNotWrite) {
+    test::ScratchDir dir;
+    const auto kept = dir / "kept.png";
+    test::write_text(kept, "x");
+    std::filesystem::permissions(kept, std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // For root every file is writable: ask as an ordinary user.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        const auto result = check_output_path(kept.string());
+        ::_exit(!result && result.error().outermost() ==
+                                "Output path is not writable, refusing to replace it: " + kept.string()
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(CheckOutputPath, ReservedDeviceStemsKeepTheirWrittenCase) {

@@ -3,6 +3,7 @@
 
 #include "converter/formats/decode/read_input.hpp"
 
+#include "common/file_kind.hpp"
 #include "common/text.hpp"
 
 #include <sys/stat.h>
@@ -68,13 +69,8 @@ Status check_input_size_ceiling(std::uint64_t length) {
 
 Status check_regular_input(const std::filesystem::path& path, mode_t mode) {
     if (S_ISREG(mode)) return {};
-    const char* kind = S_ISDIR(mode)    ? "directory"
-                       : S_ISFIFO(mode) ? "named pipe"
-                       : S_ISCHR(mode)  ? "character device"
-                       : S_ISBLK(mode)  ? "block device"
-                       : S_ISSOCK(mode) ? "socket"
-                                        : "special file";
-    return fail(fmt::format("Input path is a {}, expected a regular file: {}", kind, to_lossy_utf8(path.native())));
+    return fail(fmt::format("Input path is a {}, expected a regular file: {}", file_kind_name(mode),
+                            to_lossy_utf8(path.native())));
 }
 
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest,

@@ -1,0 +1,55 @@
+#pragma once
+// Existing files that an output must never replace, made in a test folder: a
+// named pipe, a socket, a character device of our own (where the test may
+// make one) and links to them. None of them is a system file, so a writer that
+// wrongly replaced one harms nothing outside the test.
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorvex::test {
+
+struct SpecialOutput {
+    std::filesystem::path path;
+    std::string kind;  // as the refusal names it
+    mode_t type = 0;   // S_IFIFO, ...: what the path must still be afterwards
+};
+
+inline std::vector<SpecialOutput> make_special_outputs(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    std::vector<SpecialOutput> made;
+    if (::mkfifo((dir / "pipe.png").c_str(), 0666) == 0) made.push_back({dir / "pipe.png", "named pipe", S_IFIFO});
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (dir / "socket.webp").string();
+    if (socket_path.size() < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            made.push_back({dir / "socket.webp", "socket", S_IFSOCK});
+    }
+    ::close(fd);
+    // The same numbers as /dev/null; making it needs a privilege.
+    if (::mknod((dir / "null.jpg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        made.push_back({dir / "null.jpg", "character device", S_IFCHR});
+    fs::create_symlink(dir / "pipe.png", dir / "link-to-pipe.png");
+    made.push_back({dir / "link-to-pipe.png", "named pipe", S_IFIFO});
+    return made;
+}
+
+// The file type at `path`, links followed (0 when nothing is there).
+inline mode_t file_type(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+}  // namespace quorvex::test
