@@ -127,6 +127,22 @@ void turn_by_pixel_size(std::size_t pixel_bytes, const Planes& p) {
     }
 }
 
+// An uninitialised buffer of `count` samples of the same type as `samples`.
+// (A plain function rather than a generic lambda: one clang release crashes
+// on the lambda form.)
+template <class Buffer>
+Buffer buffer_of(std::size_t count) {
+    Buffer buffer;
+    buffer.resize(count);
+    return buffer;
+}
+
+decltype(DecodedImage::samples) sized_like(const decltype(DecodedImage::samples)& samples, std::size_t count) {
+    if (std::holds_alternative<Samples16>(samples)) return buffer_of<Samples16>(count);
+    if (std::holds_alternative<Samples32F>(samples)) return buffer_of<Samples32F>(count);
+    return buffer_of<Samples8>(count);
+}
+
 }  // namespace
 
 DecodedImage turn_image(const DecodedImage& image, Orientation orientation) {
@@ -135,13 +151,7 @@ DecodedImage turn_image(const DecodedImage& image, Orientation orientation) {
     turned.layout = image.layout;
     turned.width = size.width;
     turned.height = size.height;
-    turned.samples = std::visit(
-        [&](const auto& samples) -> decltype(turned.samples) {
-            std::remove_cvref_t<decltype(samples)> buffer;
-            buffer.resize(image.sample_count());
-            return buffer;
-        },
-        image.samples);
+    turned.samples = sized_like(image.samples, image.sample_count());
     if (image.pixel_count() == 0) return turned;
 
     const auto* src = std::visit([](const auto& v) { return reinterpret_cast<const std::uint8_t*>(v.data()); },
