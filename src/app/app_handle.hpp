@@ -17,7 +17,7 @@ public:
     // Where the update check asks: the configured endpoint and the running version.
     virtual integration::UpdateSource update_source() const {
         integration::UpdateSource source;
-        source.endpoint = UPDATE_ENDPOINT;
+        source.endpoint = configured_update_endpoint();
         source.current_version = APP_VERSION;
         return source;
     }

@@ -4,6 +4,7 @@
 #include "converter/commands/run_macro.hpp"
 #include "records/json.hpp"
 #include "storage/settings/settings_commands.hpp"
+#include "storage/settings/settings_update.hpp"
 
 namespace quorvex::app {
 
@@ -16,6 +17,11 @@ void register_settings_commands(CommandRegistry& registry) {
                                           return answer_null(settings::save_settings(value));
                                       },
                                       arg("settings", &records::settings_from_json_value)));
+    registry.add("update_settings", bind_command(
+                                        [](CommandContext&, settings::SettingsChanges changes) {
+                                            return answer_null(settings::update_settings(changes));
+                                        },
+                                        arg("changes", &settings::settings_changes_from_json_value)));
     registry.add("get_presets", bind_command([](CommandContext&) {
                      return answer_with(settings::get_presets(), records::serialize_preset_list);
                  }));

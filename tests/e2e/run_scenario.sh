@@ -76,9 +76,11 @@ for index in "${!phases[@]}"; do
     printf '\n} catch (error) { __e2e.failed(error); }\nreturn __e2e.result();\n'
   } >"$script"
 
-  QUORVEX_E2E_SCRIPT=$script QUORVEX_E2E_ARTEFACTS=$ARTEFACTS QUORVEX_E2E_CLOSE_FILE=$close_file \
-    "$bin" "${args[@]}" >"$PHASE_STDOUT" 2>"$PHASE_STDERR" &
+  # Started in $WORK, so a scenario can give paths relative to it, as typed in a terminal.
+  (cd "$WORK" && QUORVEX_E2E_SCRIPT=$script QUORVEX_E2E_ARTEFACTS=$ARTEFACTS QUORVEX_E2E_CLOSE_FILE=$close_file \
+    exec "$bin" "${args[@]}") >"$PHASE_STDOUT" 2>"$PHASE_STDERR" &
   pid=$!
+  export PROGRAM_PID=$pid
   deadline=$((SECONDS + timeout))
   running() { kill -0 $pid 2>/dev/null; }
   until grep -q "e2e script started" "$PHASE_STDOUT" || ! running || ((SECONDS > deadline)); do sleep 0.1; done

@@ -20,6 +20,7 @@
 #include "support/command_output.hpp"
 #include "support/file_bytes.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/special_files.hpp"
 
 namespace quorvex::integration {
 namespace {
@@ -126,6 +127,20 @@ TEST_F(ShellExtensionTest, ProgramPathsAreQuotedAndInvalidTextReplaced) {
         EXPECT_TRUE(is_valid_utf8(text));
         EXPECT_EQ(field("Exec"), c.exec);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7) << "one line per key";
+    }
+}
+
+// A pipe or a device as the entry is no entry: the query answers false at
+// once, and enabling puts a real entry in its place.
+TEST_F(ShellExtensionTest, SpecialFileAsTheEntryIsNoEntry) {
+    for (const auto& special : test::special_files()) {
+        fs::create_directories(applications());
+        special.make(entry());
+        EXPECT_EQ(registered(), "false") << special.label;
+        ASSERT_EQ(set(true).body, "null") << special.label;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry()))) << special.label;
+        EXPECT_EQ(registered(), "true") << special.label;
+        fs::remove(entry());
     }
 }
 

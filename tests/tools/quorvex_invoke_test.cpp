@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/app_release.hpp"
 #include "support/input_kinds.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
@@ -385,6 +386,53 @@ TEST(QuorvexInvoke, MultisizeNeverWritesOverItsInput) {
     EXPECT_EQ(test::read_file_bytes(dir / "a.png"), png);
 }
 
+// A build without an update endpoint answers at once, without a request; the
+// driver's --update-endpoint still points the check at a test server.
+TEST(QuorvexInvoke, WithoutAnEndpointTheUpdateCheckAsksNoOne) {
+    if (!app::configured_update_endpoint().empty()) GTEST_SKIP() << "this build sets an update endpoint";
+    InvokeProcess driver;
+    driver.send({{"id", 1}, {"cmd", "check_for_updates_now"}});
+    EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"err", "Updater not available: no update endpoint is configured"}}));
+}
+
+// Two windows (two processes) at once: one saves presets while the other's
+// settings window changes settings; every preset and every change survives.
+TEST(QuorvexInvoke, SettingsChangesNeverLoseConcurrentPresets) {
+    test::ScratchDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    const json changes[] = {{{"playSoundOnComplete", true}}, {{"theme", "dark"}},
+                            {{"showNotifications", false}},  {{"defaultOutputDir", "/out"}},
+                            {{"checkForUpdates", false}}};
+    constexpr int kRounds = 40;
+    {
+        InvokeProcess presets;
+        InvokeProcess window;
+        for (int i = 0; i < kRounds; ++i) {
+            const json preset = {{"name", "p" + std::to_string(i)}, {"description", ""}, {"options", json::object()}};
+            presets.send({{"id", i}, {"cmd", "save_preset"}, {"args", {{"preset", preset}}}});
+            window.send({{"id", i}, {"cmd", "update_settings"}, {"args", {{"changes", changes[i % 5]}}}});
+            // The same window saves presets too, between its own changes.
+            window.send({{"id", 1000 + i}, {"cmd", "save_preset"},
+                         {"args", {{"preset", {{"name", "w" + std::to_string(i)}, {"description", ""},
+                                                {"options", json::object()}}}}}});
+        }
+        for (int i = 0; i < kRounds; ++i) {
+            EXPECT_EQ(presets.answer(i)["ok"], nullptr) << presets.answer(i);
+            EXPECT_EQ(window.answer(i)["ok"], nullptr) << window.answer(i);
+            EXPECT_EQ(window.answer(1000 + i)["ok"], nullptr) << window.answer(1000 + i);
+        }
+        window.send({{"id", 9000}, {"cmd", "get_settings"}});
+        const json stored = window.answer(9000)["ok"];
+        EXPECT_EQ(stored["customPresets"].size(), 2u * kRounds);
+        EXPECT_EQ(stored["playSoundOnComplete"], true);
+        EXPECT_EQ(stored["theme"], "dark");
+        EXPECT_EQ(stored["showNotifications"], false);
+        EXPECT_EQ(stored["defaultOutputDir"], "/out");
+        EXPECT_EQ(stored["checkForUpdates"], false);
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
 // The menu entry names the program that enabled it: after the program moved
 // (here into a folder whose name is not valid UTF-8) enabling rewrites it.
 TEST(QuorvexInvoke, ShellEntryFollowsTheProgramAndTheUpdateCheckAnswers) {
@@ -426,6 +474,37 @@ TEST(QuorvexInvoke, ShellEntryFollowsTheProgramAndTheUpdateCheckAnswers) {
         EXPECT_EQ(driver.answer(4), (json{{"id", 4}, {"ok", false}}));
     }
     std::filesystem::remove_all(moved_dir.parent_path());
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+// An update replaces the program file while it runs: the entry names the new
+// file, never the kernel's "<path> (deleted)"; with no file left, enabling fails.
+TEST(QuorvexInvoke, ShellEntryNamesTheFileThatReplacedTheRunningProgram) {
+    test::ScratchDir data;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    const std::filesystem::path original = std::string(QUORVEX_BINARY_DIR) + "/quorvex_invoke";
+    const std::filesystem::path program = data / "bin" / "quorvex";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(original, program);
+    const std::string entry = (data / "applications/Quorvex.Convert.desktop").string();
+    {
+        InvokeProcess driver({}, program.string());
+        driver.send({{"id", 0}, {"cmd", "get_settings"}});  // started and running
+        ASSERT_TRUE(driver.answer(0).contains("ok")) << driver.answer(0);
+        std::filesystem::remove(program);
+        std::filesystem::copy_file(original, program);
+        driver.send({{"id", 1}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", true}}}});
+        EXPECT_EQ(driver.answer(1), (json{{"id", 1}, {"ok", nullptr}}));
+        EXPECT_NE(test::read_file_text(entry).find("\nExec=\"" + program.string() + "\" %f\n"), std::string::npos)
+            << test::read_file_text(entry);
+
+        std::filesystem::remove(program);
+        driver.send({{"id", 2}, {"cmd", "set_shell_extension"}, {"args", {{"enabled", true}}}});
+        EXPECT_EQ(driver.answer(2),
+                  (json{{"id", 2},
+                        {"err", "Couldn't resolve current_exe: the program file " + program.string() +
+                                    " no longer exists"}}));
+    }
     ::unsetenv("XDG_DATA_HOME");
 }
 

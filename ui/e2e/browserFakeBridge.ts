@@ -45,6 +45,7 @@ export const DEFAULT_SETTINGS = {
 export const DEFAULT_COMMANDS: Record<string, unknown> = {
   get_settings: DEFAULT_SETTINGS,
   save_settings: null,
+  update_settings: null,
   get_initial_file: null,
   cancel_conversion: null,
   check_for_updates_now: {

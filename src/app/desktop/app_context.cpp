@@ -8,7 +8,7 @@ constexpr const char* kSecurityPolicy =
     "default-src 'self'; img-src 'self' quorvex-asset: data: blob:; style-src 'self' 'unsafe-inline'; "
     "font-src 'self' data:; connect-src 'self'";
 
-// Set per deployment (with the update server, app/app_release.hpp): the key
+// Set per deployment (with the update endpoint, QUORVEX_UPDATE_ENDPOINT): the key
 // that signs its releases. The key below is a placeholder until the release
 // key is issued.
 constexpr const char* kUpdatePublicKey =
@@ -26,7 +26,7 @@ AppContext generated_context() {
         .fs_scope = {ScopeFolder::AppData, ScopeFolder::Download, ScopeFolder::Document, ScopeFolder::Picture,
                      ScopeFolder::Desktop, ScopeFolder::Home, ScopeFolder::Temp},
         .require_literal_leading_dot = false,
-        .updater = {std::string(app::UPDATE_ENDPOINT), kUpdatePublicKey},
+        .updater = {std::string(app::configured_update_endpoint()), kUpdatePublicKey},
         .assets = EmbeddedAssetTable(generated_asset_entries(), generated_script_hashes()),
         .icon_png = {},
     };

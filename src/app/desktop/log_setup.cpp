@@ -8,6 +8,8 @@
 #include <spdlog/sinks/stdout_sinks.h>
 
 #include "common/log.hpp"
+#include "common/regular_file.hpp"
+#include "common/text.hpp"
 
 namespace quorvex::desktop {
 
@@ -73,12 +75,19 @@ Status install_logging(const LogSettings& settings) {
     std::vector<spdlog::sink_ptr> sinks;
     if (settings.to_stdout) sinks.push_back(std::make_shared<spdlog::sinks::stdout_sink_mt>());
     const auto file = settings.folder / (settings.base_name + ".log");
-    try {
-        // No backup files: past the limit the file is truncated and starts anew.
-        sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file.string(), settings.max_file_bytes,
-                                                                               0, false));
-    } catch (const std::exception& e) {
-        return fail("Failed to open log file " + file.string() + ": " + e.what());
+    // A pipe in place of the file would hang start-up and a device would take
+    // every record: such a file is refused and the program logs without it.
+    auto probe = open_regular_file(file, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    const bool refused = !probe && (probe.error() == std::errc::not_supported ||
+                                    probe.error() == std::errc::is_a_directory);
+    if (!refused) {
+        try {
+            // No backup files: past the limit the file is truncated and starts anew.
+            sinks.push_back(std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
+                file.string(), settings.max_file_bytes, 0, false));
+        } catch (const std::exception& e) {
+            return fail("Failed to open log file " + file.string() + ": " + e.what());
+        }
     }
     for (auto& sink : sinks) sink->set_formatter(line_formatter());
 
@@ -90,6 +99,10 @@ Status install_logging(const LogSettings& settings) {
     log::set_sink([logger](log::Level level, std::string_view target, std::string_view message) {
         logger->write(to_spdlog(level), target, message);
     });
+    if (refused) {
+        log::warn("quorvex_lib", "Log file {} is not a regular file; logging to standard output only",
+                  to_lossy_utf8(file.native()));
+    }
     return {};
 }
 

@@ -21,7 +21,9 @@ struct LogSettings {
 };
 
 // Creates the folder and opens the file, then installs the logger as the
-// sink of the logging facade (common/log.hpp).
+// sink of the logging facade (common/log.hpp). Something other than a regular
+// file at the file's path (a pipe, a device, a folder) is left alone: the
+// logger then writes to standard output only and says so there.
 Status install_logging(const LogSettings& settings);
 
 }  // namespace quorvex::desktop

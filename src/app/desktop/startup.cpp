@@ -18,6 +18,7 @@
 #include "app/desktop/security_policy.hpp"
 #include "app/desktop/shell_app_handle.hpp"
 #include "app/desktop/startup_thread.hpp"
+#include "app/desktop/web_process_recovery.hpp"
 #include "app/desktop/window_services.hpp"
 #include "platform/memory/heap_tuning.hpp"
 #include "platform/user_dirs/user_dirs.hpp"
@@ -58,6 +59,7 @@ struct Shell {
     std::unique_ptr<FolderScope> asset_scope;
     std::unique_ptr<BridgeRouter> router;
     std::shared_ptr<window::WebWindow> window;
+    WebProcessRecovery recovery;
 };
 
 // The setup step, once the main window exists.
@@ -110,6 +112,17 @@ Status create_main_window(Shell& shell) {
         if (shell.hooks.page_loaded && shell.window) shell.hooks.page_loaded(shell.window);
     };
     options.on_closed = [] { gtk_main_quit(); };
+    options.on_web_process_ended = [&shell](const std::string& reason) {
+        const auto action = shell.recovery.on_end(WebProcessRecovery::Clock::now());
+        const std::string text = WebProcessRecovery::log_text(action, reason);
+        const bool reload = action == WebProcessRecovery::Action::Reload;
+        if (reload) log::warn("quorvex_lib", "{}", text);
+        else log::error("quorvex_lib", "{}", text);
+        if (shell.hooks.web_process_ended) shell.hooks.web_process_ended(reload);
+        if (!shell.window) return;
+        if (reload) shell.window->reload();
+        else shell.window->show_message(WebProcessRecovery::message_text(reason));
+    };
 
     auto window = window::WebWindow::create(std::move(options));
     if (!window) return std::unexpected(window.error());
@@ -124,8 +137,16 @@ Status create_main_window(Shell& shell) {
 std::optional<std::string> initial_file_from_args(const std::vector<std::string>& args) {
     if (args.size() < 2) return std::nullopt;
     std::error_code ec;
-    if (fs::is_regular_file(fs::path(args[1]), ec)) return args[1];
-    return std::nullopt;
+    if (!fs::is_regular_file(fs::path(args[1]), ec)) return std::nullopt;
+    // The page loads the file by address, which has no working folder: a path
+    // typed in a terminal is made absolute here. Only "." steps are dropped;
+    // a ".." may follow a link, and links are kept as given.
+    const fs::path absolute = fs::absolute(fs::path(args[1]), ec);
+    if (ec) return std::nullopt;
+    fs::path cleaned;
+    for (const auto& part : absolute)
+        if (part != ".") cleaned /= part;
+    return cleaned.string();
 }
 
 void run(std::optional<std::string> initial_file, StartupHooks hooks) {

@@ -13,7 +13,8 @@
 namespace quorvex::desktop {
 
 // The file named by the first argument after the program path, when it is an
-// existing regular file (links followed); later arguments are ignored.
+// existing regular file (links followed), as an absolute path (relative to the
+// working folder; links and ".." kept); later arguments are ignored.
 std::optional<std::string> initial_file_from_args(const std::vector<std::string>& args);
 
 // Additions of a program built on the shell (the end-to-end variant); the
@@ -25,6 +26,9 @@ struct StartupHooks {
     std::function<bool(const std::string& message_json, CallReply& reply)> page_call;
     // Runs each time the page has finished loading.
     std::function<void(const std::shared_ptr<window::WebWindow>& window)> page_loaded;
+    // Runs when the page's web process has ended, before the page is reloaded
+    // (true) or a message is shown in its place (false).
+    std::function<void(bool reloading)> web_process_ended;
 };
 
 // Builds and runs the application; ends the process with status 0 when the

@@ -16,8 +16,15 @@ namespace quorvex::platform {
 // $XDG_DATA_HOME/applications, else ~/.local/share/applications.
 Result<std::filesystem::path> user_applications_dir();
 
-// The running program's own file (/proc/self/exe); the system's message on failure.
+// The running program's own file (/proc/self/exe), as program_file_from_link
+// resolves it; the system's message when the link cannot be read.
 Result<std::filesystem::path> current_executable();
+
+// The file that starts the running program, given the target of its
+// /proc/self/exe link: that path when a file is there, else, for a program
+// file replaced since it started (" (deleted)" after the path), the file now
+// at the path. Fails when no file is at the path.
+Result<std::filesystem::path> program_file_from_link(const std::filesystem::path& link_target);
 
 // Writes `text` as the entry `dir`/`file_name`, creating `dir` when missing.
 // The entry appears whole or not at all: a temporary file beside it, then a rename.

@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "common/regular_file.hpp"
+#include "common/text.hpp"
 #include "platform/user_dirs/user_dirs.hpp"
 
 extern char** environ;
@@ -21,6 +22,9 @@ namespace quorvex::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// An entry is a few hundred bytes; anything far larger is not ours.
+constexpr std::size_t kMaxDesktopEntryBytes = 1024 * 1024;
 
 std::string os_error_text(int code) {
     return std::generic_category().message(code) + " (os error " + std::to_string(code) + ")";
@@ -70,7 +74,23 @@ Result<fs::path> current_executable() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return os_failure(ec.value());
-    return exe;
+    return program_file_from_link(exe);
+}
+
+Result<fs::path> program_file_from_link(const fs::path& link_target) {
+    std::error_code ec;
+    if (fs::is_regular_file(link_target, ec)) return link_target;
+    // The kernel names a running program whose file was unlinked (replaced by
+    // an update, say) "<path> (deleted)"; the file now at <path> is the one a
+    // menu entry can start.
+    constexpr std::string_view kDeleted = " (deleted)";
+    const std::string& text = link_target.native();
+    if (text.ends_with(kDeleted)) {
+        const fs::path replaced = text.substr(0, text.size() - kDeleted.size());
+        if (fs::is_regular_file(replaced, ec)) return replaced;
+        return fail("the program file " + to_lossy_utf8(replaced.native()) + " no longer exists");
+    }
+    return fail("the program file " + to_lossy_utf8(text) + " no longer exists");
 }
 
 Status write_desktop_entry(const fs::path& dir, const std::string& file_name, std::string_view text) {
@@ -100,12 +120,9 @@ Status remove_desktop_entry(const fs::path& entry) {
 }
 
 std::optional<std::string> read_desktop_entry(const fs::path& entry) {
-    std::ifstream in(entry, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(text).str();
+    auto text = read_regular_file(entry, kMaxDesktopEntryBytes);
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 std::optional<std::string> desktop_entry_value(std::string_view entry_text, std::string_view key) {

@@ -2,8 +2,10 @@
 
 #include "platform/user_dirs/user_dirs.hpp"
 
+#include "common/regular_file.hpp"
+
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -12,6 +14,9 @@ namespace quorvex::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// user-dirs.dirs holds a handful of lines.
+constexpr std::size_t kMaxUserDirsBytes = 1024 * 1024;
 
 // The XDG rules ignore unset, empty and relative values.
 std::optional<fs::path> absolute_env_path(const char* name) {
@@ -78,11 +83,14 @@ Result<fs::path> user_dir(std::string_view key, const char* fallback_name) {
     if (!home) return std::unexpected(home.error());
 
     std::optional<fs::path> found;
+    // A file that cannot be read (absent, a pipe, a device, far too large)
+    // counts as absent: the usual folders below home stand.
     if (auto config = roaming_app_data_dir()) {
-        std::ifstream file(*config / "user-dirs.dirs");
+        auto text = read_regular_file(*config / "user-dirs.dirs", kMaxUserDirsBytes);
+        std::istringstream lines(text ? *text : std::string());
         std::string line;
         // The last assignment wins, as when the file is sourced by a shell.
-        while (std::getline(file, line)) {
+        while (std::getline(lines, line)) {
             if (auto path = parse_user_dirs_line(line, key, *home)) found = std::move(*path);
         }
     }

@@ -92,6 +92,7 @@ struct WebWindow::Impl {
     WindowOptions options;
     std::string page_origin;  // "<scheme>://localhost"
     GtkWidget* window = nullptr;
+    GtkWidget* box = nullptr;  // holds the web view, and a message in its place
     WebKitWebView* view = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* content = nullptr;
@@ -184,6 +185,21 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     impl->page_loaded = true;
     if (impl->options.on_load_finished) impl->options.on_load_finished();
+}
+
+std::string termination_reason(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "the web process crashed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "the web process exceeded its memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "the web process was ended by the program";
+    }
+    return "the web process ended";
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->page_loaded = false;
+    if (impl->options.on_web_process_ended) impl->options.on_web_process_ended(termination_reason(reason));
 }
 
 void request_drop_data(GtkWidget* widget, GdkDragContext* drag, guint time) {
@@ -334,6 +350,7 @@ Result<std::shared_ptr<WebWindow>> WebWindow::create(WindowOptions options) {
     g_signal_connect(impl->view, "decide-policy", G_CALLBACK(on_decide_policy), impl.get());
     g_signal_connect(impl->view, "create", G_CALLBACK(on_create_web_view), impl.get());
     g_signal_connect(impl->view, "load-changed", G_CALLBACK(on_load_changed), impl.get());
+    g_signal_connect(impl->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), impl.get());
 
     impl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     auto* window = GTK_WINDOW(impl->window);
@@ -347,7 +364,9 @@ Result<std::shared_ptr<WebWindow>> WebWindow::create(WindowOptions options) {
     }
     if (opt.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     set_icon(window, opt.icon_png);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(impl->view));
+    impl->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(impl->box), GTK_WIDGET(impl->view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), impl->box);
     g_signal_connect(impl->window, "destroy", G_CALLBACK(on_destroy), impl.get());
 
     // Dropped files go to the page as events with their paths; the web view
@@ -414,7 +433,25 @@ void WebWindow::close() {
     });
 }
 
+void WebWindow::reload() {
+    if (impl_->closed) return;
+    webkit_web_view_load_uri(impl_->view, (impl_->page_origin + "/").c_str());
+}
+
+void WebWindow::show_message(const std::string& text) {
+    if (impl_->closed || !impl_->box) return;
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    gtk_widget_hide(GTK_WIDGET(impl_->view));
+    gtk_box_pack_start(GTK_BOX(impl_->box), label, TRUE, TRUE, 0);
+    gtk_widget_show(label);
+}
+
 GtkWindow* WebWindow::gtk_window() const { return impl_->window ? GTK_WINDOW(impl_->window) : nullptr; }
+
+GtkWidget* WebWindow::view_widget() const { return impl_->window ? GTK_WIDGET(impl_->view) : nullptr; }
 
 bool WebWindow::is_page_uri(std::string_view uri) const { return impl_->is_page_uri(uri); }
 

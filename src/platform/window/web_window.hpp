@@ -16,6 +16,7 @@
 #include "platform/window/scheme_reply.hpp"
 
 typedef struct _GtkWindow GtkWindow;
+typedef struct _GtkWidget GtkWidget;
 
 namespace quorvex::window {
 
@@ -49,6 +50,10 @@ struct WindowOptions {
     std::function<void()> on_load_finished;
     // Runs on the main thread once the window has been closed and destroyed.
     std::function<void()> on_closed;
+    // Runs on the main thread when the page's web process has ended (crashed,
+    // killed, out of memory), with the reason in words. The page is gone until
+    // reload() is called.
+    std::function<void(const std::string& reason)> on_web_process_ended;
 };
 
 class WebWindow : public std::enable_shared_from_this<WebWindow> {
@@ -72,7 +77,15 @@ public:
     // Closes the window (which ends the main loop). Any thread.
     void close();
 
+    // Loads the page anew (in a new web process when the last one ended). Main thread.
+    void reload();
+    // Puts a plain text in place of the page, drawn by the window itself (no
+    // web process needed). Main thread.
+    void show_message(const std::string& text);
+
     GtkWindow* gtk_window() const;
+    // The web view, as a widget.
+    GtkWidget* view_widget() const;
     // True for an address of the window's own page.
     bool is_page_uri(std::string_view uri) const;
 

@@ -1,16 +1,13 @@
 #include "storage/settings/settings_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <exception>
 #include <span>
 #include <string>
-#include <system_error>
 
 #include "common/atomic_write.hpp"
+#include "common/regular_file.hpp"
 #include "common/text.hpp"
 #include "platform/user_dirs/user_dirs.hpp"
 #include "records/json.hpp"
@@ -23,29 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Far beyond any real settings file (a few hundred presets take well under a
+// mebibyte); anything larger is not one.
+constexpr std::size_t kMaxSettingsBytes = 16 * 1024 * 1024;
+
 Result<std::string> read_whole_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(std::generic_category().message(errno));
-
-    std::string text;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
-
-    char buffer[16384];
-    for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            int error_number = errno;
-            ::close(fd);
-            return fail(std::generic_category().message(error_number));
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(fd);
-
-    if (!is_valid_utf8(text)) return fail("stream did not contain valid UTF-8");
+    auto text = read_regular_file(path, kMaxSettingsBytes);
+    if (!text) return text;
+    if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
     return text;
 }
 

@@ -8,16 +8,24 @@
 #include <system_error>
 
 #include "common/log.hpp"
+#include "common/regular_file.hpp"
 #include "storage/settings/settings_file.hpp"
 
 namespace quorvex::settings {
 namespace {
 
+// A pipe or device in place of the lock file would hang the open: only a
+// regular file is taken.
 int open_lock_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    auto file = open_regular_file(path, O_RDWR | O_CREAT, 0666);
     // A read-only folder still allows loading; lock an existing file read-only then.
-    if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd;
+    if (!file && file.error() != std::errc::not_supported && file.error() != std::errc::is_a_directory)
+        file = open_regular_file(path, O_RDONLY);
+    if (!file) {
+        errno = file.error().value();
+        return -1;
+    }
+    return file->release();
 }
 
 }  // namespace

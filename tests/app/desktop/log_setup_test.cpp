@@ -7,6 +7,7 @@
 
 #include "common/log.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/special_files.hpp"
 
 namespace quorvex::desktop {
 namespace {
@@ -108,6 +109,19 @@ TEST_F(LogFixture, AppendsToAnExistingFile) {
     auto written = lines(read(folder / "quorvex.log"));
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0], "earlier line");
+}
+
+// A pipe or a device as the log file is left alone: start-up goes on with the
+// standard output alone instead of hanging or writing into the device.
+TEST_F(LogFixture, SpecialLogFileIsRefusedAndStartUpGoesOn) {
+    for (const auto& special : test::special_files()) {
+        fs::create_directories(folder);
+        special.make(folder / "quorvex.log");
+        ASSERT_TRUE(install_logging({.folder = folder, .to_stdout = false})) << special.label;
+        log::info("quorvex_lib", "Quorvex starting up...");
+        EXPECT_FALSE(fs::is_regular_file(folder / "quorvex.log")) << special.label;
+        fs::remove(folder / "quorvex.log");
+    }
 }
 
 TEST_F(LogFixture, UncreatableFolderFails) {

@@ -65,7 +65,7 @@ struct Snapshot {
 
 void take_screenshot(const NativeCallContext& context, const std::string& name, desktop::CallReply& reply) {
     auto window = context.window.lock();
-    GtkWidget* view = window ? gtk_bin_get_child(GTK_BIN(window->gtk_window())) : nullptr;
+    GtkWidget* view = window ? window->view_widget() : nullptr;
     if (!view || !WEBKIT_IS_WEB_VIEW(view)) {
         reply.reject("no page to take a screenshot of");
         return;
@@ -153,6 +153,10 @@ bool handle_native_call(NativeCallContext& context, const std::string& message_j
         resolve(reply, {{"settings", settings ? settings->string() : std::string()}});
     } else if (kind == "e2e.screenshot") {
         take_screenshot(context, text_of(message, "name"), reply);
+    } else if (kind == "e2e.expectPageEnd") {
+        const auto result = message.find("result");
+        context.result_at_page_end = result != message.end() ? result->dump() : std::string();
+        resolve(reply, nullptr);
     } else {
         reply.reject("Command " + kind + " not known to the end-to-end program");
     }

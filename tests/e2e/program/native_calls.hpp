@@ -12,6 +12,8 @@
 //   e2e.paths      {}              {settings}: the settings file's path
 //   e2e.screenshot {name}          writes <artefacts>/<name>.png of the page
 //                                  as shown; answers with its path
+//   e2e.expectPageEnd {result}     the phase's result should the page end for
+//                                  good (its web process ends, no reload)
 
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@ struct NativeCallContext {
     DialogDouble* dialogs = nullptr;
     std::weak_ptr<window::WebWindow> window;
     std::string artefacts;
+    std::string result_at_page_end;  // JSON, from e2e.expectPageEnd
 };
 
 // Answers the call when its kind starts with "e2e."; false otherwise.

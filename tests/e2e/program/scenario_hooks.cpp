@@ -41,6 +41,15 @@ void close_when_told(const std::shared_ptr<window::WebWindow>& window) {
         waiter, [](gpointer data) { delete static_cast<Waiter*>(data); });
 }
 
+// The script's runs: once on the first load, and again on the load that
+// follows a reload after the page's web process ended (the running script ends
+// with its page).
+struct ScriptRuns {
+    bool waiting_for_load = true;
+    int page_ends = 0;
+};
+ScriptRuns runs;
+
 void run_script(const std::shared_ptr<window::WebWindow>& window) {
     const std::string script_path = env_or_empty("QUORVEX_E2E_SCRIPT");
     std::ifstream file(script_path, std::ios::binary);
@@ -52,11 +61,53 @@ void run_script(const std::shared_ptr<window::WebWindow>& window) {
         return;
     }
     log::info(kTarget, "e2e script started");
-    window->call_async_function(body.str(), [weak = std::weak_ptr(window)](Result<std::string> result) {
-        if (result) log::info(kTarget, "e2e result: {}", *result);
-        else log::warn(kTarget, "e2e script failed: {}", result.error().outermost());
-        if (auto w = weak.lock()) close_when_told(w);
+    const int ends_before = runs.page_ends;
+    window->call_async_function(body.str(), [weak = std::weak_ptr(window), ends_before](Result<std::string> result) {
+        if (result) {
+            log::info(kTarget, "e2e result: {}", *result);
+            if (auto w = weak.lock()) close_when_told(w);
+            return;
+        }
+        // A script whose page's process ended fails too; the process's end may be
+        // reported a moment later, so the failure waits for it.
+        struct Failure {
+            std::weak_ptr<window::WebWindow> window;
+            std::string error;
+            int ends_before;
+        };
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 1000,
+            [](gpointer data) -> gboolean {
+                auto* f = static_cast<Failure*>(data);
+                if (runs.page_ends > f->ends_before) {
+                    log::info(kTarget, "e2e script interrupted: the page's web process ended");
+                } else {
+                    log::warn(kTarget, "e2e script failed: {}", f->error);
+                    if (auto w = f->window.lock()) close_when_told(w);
+                }
+                return G_SOURCE_REMOVE;
+            },
+            new Failure{weak, result.error().outermost(), ends_before},
+            [](gpointer data) { delete static_cast<Failure*>(data); });
     });
+}
+
+// The page will not come back: the phase ends with the result the script left
+// for this case (e2e.expectPageEnd), or fails.
+void finish_without_page(NativeCallContext& context) {
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 1500,
+        [](gpointer data) -> gboolean {
+            auto* context = static_cast<NativeCallContext*>(data);
+            if (context->result_at_page_end.empty()) {
+                log::warn(kTarget, "e2e script failed: the page's web process ended and the page did not come back");
+            } else {
+                log::info(kTarget, "e2e result: {}", context->result_at_page_end);
+            }
+            if (auto w = context->window.lock()) close_when_told(w);
+            return G_SOURCE_REMOVE;
+        },
+        &context, nullptr);
 }
 
 }  // namespace
@@ -64,7 +115,6 @@ void run_script(const std::shared_ptr<window::WebWindow>& window) {
 desktop::StartupHooks scenario_hooks() {
     // Lives until the process ends, as the shell does.
     static NativeCallContext context{.dialogs = nullptr, .window = {}, .artefacts = env_or_empty("QUORVEX_E2E_ARTEFACTS")};
-    static bool started = false;
 
     desktop::StartupHooks hooks;
     hooks.services = [](desktop::ShellServices& window_services) {
@@ -75,12 +125,18 @@ desktop::StartupHooks scenario_hooks() {
     hooks.page_call = [](const std::string& message, desktop::CallReply& reply) {
         return handle_native_call(context, message, reply);
     };
-    // The script runs once, on the first load; a reload of the page does not restart it.
+    // The script runs on the first load; a reload of the page does not restart
+    // it, unless the reload follows the end of the page's web process.
     hooks.page_loaded = [](const std::shared_ptr<window::WebWindow>& window) {
         context.window = window;
-        if (started) return;
-        started = true;
+        if (!runs.waiting_for_load) return;
+        runs.waiting_for_load = false;
         run_script(window);
+    };
+    hooks.web_process_ended = [](bool reloading) {
+        ++runs.page_ends;
+        if (reloading) runs.waiting_for_load = true;
+        else finish_without_page(context);
     };
     return hooks;
 }

@@ -157,6 +157,9 @@ const readFile = (path) => native("readFile", { path });
 const fileInfo = (path) => native("fileInfo", { path });
 const listDir = (path) => native("listDir", { path });
 const copyFile = (from, to) => native("copyFile", { from, to });
+// The phase's result, as the checks stand now, should the page's web process end
+// and the page not come back (the script cannot answer then).
+const expectPageEnd = () => native("expectPageEnd", { result: __e2e.result() });
 // {path, name, width, height, size, format, hasAlpha, bitDepth} of an image file.
 const imageInfo = (path) => invoke("get_image_info", { path });
 const settingsPath = async () => (await native("paths")).settings;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/scratch_dir.hpp"
+#include "support/special_files.hpp"
 
 namespace fs = std::filesystem;
 using namespace quorvex::platform;
@@ -139,6 +140,15 @@ TEST_F(UserDirsTest, UserDirsFileFollowsXdgConfigHome) {
     std::ofstream(other / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n";
     ScopedEnv config("XDG_CONFIG_HOME", other.string());
     EXPECT_EQ(documents_dir().value(), home() / "Elsewhere");
+}
+
+// A pipe or a device as user-dirs.dirs answers at once, as a missing file does.
+TEST_F(UserDirsTest, SpecialUserDirsFileCountsAsAbsent) {
+    for (const auto& special : quorvex::test::special_files()) {
+        special.make(home() / ".config" / "user-dirs.dirs");
+        EXPECT_EQ(pictures_dir().value(), home() / "Pictures") << special.label;
+        fs::remove(home() / ".config" / "user-dirs.dirs");
+    }
 }
 
 TEST_F(UserDirsTest, TempDirFollowsTmpdir) {

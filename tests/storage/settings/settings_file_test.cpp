@@ -14,7 +14,9 @@
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_file.hpp"
 #include "storage/settings/settings_test_env.hpp"
+#include "storage/settings/settings_update.hpp"
 #include "support/result_matchers.hpp"
+#include "support/special_files.hpp"
 
 namespace quorvex::settings {
 namespace {
@@ -205,6 +207,30 @@ TEST_F(SettingsFileTest, FolderInPlaceOfTheFileFailsReadAndWrite) {
     EXPECT_EQ(saved.error().outermost(), "Failed to write settings file");
     EXPECT_TRUE(fs::is_directory(settings_path()));
     EXPECT_EQ(std::distance(fs::directory_iterator(config_folder()), {}), 2) << "only the folder and the lock file";
+}
+
+// A pipe or a device where the settings file is fails every command at once
+// with the usual read error; one where the lock file is leaves the settings usable.
+TEST_F(SettingsFileTest, SpecialFilesInPlaceOfTheSettingsAnswerAtOnce) {
+    for (const auto& special : test::special_files()) {
+        fs::create_directories(config_folder());
+        special.make(settings_path());
+        EXPECT_EQ(get_settings().error().outermost(), "Failed to read settings file") << special.label;
+        EXPECT_EQ(save_preset(preset_named("p")).error().outermost(), "Failed to read settings file") << special.label;
+        EXPECT_EQ(update_settings({nlohmann::json{{"theme", "dark"}}}).error().outermost(),
+                  "Failed to read settings file")
+            << special.label;
+        fs::remove(settings_path());
+
+        fs::path lock = settings_path();
+        lock += ".lock";
+        fs::remove(lock);
+        special.make(lock);
+        EXPECT_TRUE(save_preset(preset_named("p"))) << special.label;
+        EXPECT_EQ(get_settings().value().customPresets.size(), 1u) << special.label;
+        fs::remove(lock);
+        fs::remove(settings_path());
+    }
 }
 
 TEST_F(SettingsFileTest, UnknownKeysLoadAndAreDroppedByTheNextSave) {

@@ -34,6 +34,15 @@ function nativeSettings() {
       // Absent keys take their defaults, as the native reader does.
       file = { defaultOutputDir: null, customMacros: [], ...given };
     },
+    // Merged into the stored record; null stores the key's default.
+    update_settings: (args) => {
+      const record: Record<string, unknown> = { ...file };
+      for (const [key, value] of Object.entries(args.changes as Record<string, unknown>)) {
+        if (value === null) delete record[key];
+        else record[key] = value;
+      }
+      file = { defaultOutputDir: null, customMacros: [], ...(record as unknown as AppSettings) };
+    },
     save_preset: (args) => {
       file = { ...file, customPresets: [...file.customPresets, args.preset as ConversionPreset] };
     },
@@ -52,24 +61,25 @@ describe("settings store", () => {
     expect(fake.calls).toEqual([]);
   });
 
-  it("update changes the page's copy at once and saves the merged record", async () => {
+  it("update changes the page's copy at once and sends only the changed keys", async () => {
     const { fake, file } = nativeSettings();
     await useSettingsStore.getState().load();
     const pending = useSettingsStore.getState().update({ openFolderAfterConversion: true });
     expect(useSettingsStore.getState().settings?.openFolderAfterConversion).toBe(true);
     await pending;
-    expect(fake.invoked("save_settings")).toHaveLength(1);
+    expect(fake.invoked("update_settings")).toEqual([{ changes: { openFolderAfterConversion: true } }]);
+    expect(fake.invoked("save_settings")).toEqual([]);
     expect(file().openFolderAfterConversion).toBe(true);
     expect(file().defaultOutputDir).toBe("/out");
   });
 
-  it("a key given without a value is left out, so the native default (null) is stored", async () => {
+  it("a key given without a value is sent as null, so the native default (null) is stored", async () => {
     const { fake, file } = nativeSettings();
     await useSettingsStore.getState().load();
     await useSettingsStore.getState().update({ defaultOutputDir: undefined });
-    const sent = fake.invoked("save_settings")[0].settings as Record<string, unknown>;
-    expect("defaultOutputDir" in sent).toBe(false);
+    expect(fake.invoked("update_settings")).toEqual([{ changes: { defaultOutputDir: null } }]);
     expect(file().defaultOutputDir).toBeNull();
+    expect("defaultOutputDir" in useSettingsStore.getState().settings!).toBe(false);
   });
 
   it("update keeps presets that another command saved after the settings were read", async () => {
@@ -82,13 +92,20 @@ describe("settings store", () => {
     expect(file().showNotifications).toBe(false);
   });
 
-  it("two quick updates both reach the file", async () => {
-    const { file } = nativeSettings();
+  it("quick updates reach the native side in order, so the later value of a key stays", async () => {
+    const { fake, file } = nativeSettings();
     await useSettingsStore.getState().load();
-    const first = useSettingsStore.getState().update({ showNotifications: false });
-    const second = useSettingsStore.getState().update({ playSoundOnComplete: true });
-    await Promise.all([first, second]);
-    expect(file()).toMatchObject({ showNotifications: false, playSoundOnComplete: true });
+    const updates = [true, false, true, false].map((on) => useSettingsStore.getState().update({ playSoundOnComplete: on }));
+    updates.push(useSettingsStore.getState().update({ showNotifications: false }));
+    await Promise.all(updates);
+    expect(fake.invoked("update_settings").map((args) => args.changes)).toEqual([
+      { playSoundOnComplete: true },
+      { playSoundOnComplete: false },
+      { playSoundOnComplete: true },
+      { playSoundOnComplete: false },
+      { showNotifications: false },
+    ]);
+    expect(file()).toMatchObject({ showNotifications: false, playSoundOnComplete: false });
   });
 
   it("reset sends the default record without customMacros and keeps it as the page's copy", async () => {
@@ -113,7 +130,7 @@ describe("settings store", () => {
 
   it.each([
     ["load", "get_settings", "Failed to load settings:"],
-    ["update", "save_settings", "Failed to save settings:"],
+    ["update", "update_settings", "Failed to save settings:"],
     ["reset", "save_settings", "Failed to reset settings:"],
   ] as const)("a failed %s goes to the console only", async (action, failing, text) => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -123,6 +140,9 @@ describe("settings store", () => {
         return storedSettings();
       },
       save_settings: () => {
+        throw "disk on fire";
+      },
+      update_settings: () => {
         throw "disk on fire";
       },
     });

@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import { settingsApi } from "../api/settingsApi";
+import { settingsApi, type SettingsChanges } from "../api/settingsApi";
 import type { AppSettings } from "../types/records";
 import { DEFAULT_OPTIONS } from "./defaults";
 
@@ -37,7 +37,14 @@ function merged(base: AppSettings, changes: Partial<AppSettings>): AppSettings {
   return record as unknown as AppSettings;
 }
 
-// Writes run one after the other so that each re-read sees the previous write.
+/** The changes as the native side takes them: a key given without a value becomes null, its default. */
+function changeRecord(changes: Partial<AppSettings>): SettingsChanges {
+  const record: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(changes)) record[key] = value === undefined ? null : value;
+  return record as SettingsChanges;
+}
+
+// Writes run one after the other, so two changes of one key end with the later.
 let writes: Promise<void> = Promise.resolve();
 function queueWrite(write: () => Promise<void>): Promise<void> {
   writes = writes.then(write, write);
@@ -60,22 +67,12 @@ export const useSettingsStore = create<SettingsStore>()((set, get) => ({
     const current = get().settings;
     if (current === null) return Promise.resolve();
     set({ settings: merged(current, changes) });
+    // Only the changed keys go out: the native side merges them into the file, so presets
+    // and macros saved meanwhile (here or in another window) are never put back.
+    const sent = changeRecord(changes);
     return queueWrite(async () => {
-      // The preset and macro commands rewrite the custom lists in the file behind the
-      // page's back; read them again so this save does not put stale lists back.
-      let base = get().settings ?? current;
       try {
-        const stored = await settingsApi.get();
-        base = { ...base, customPresets: stored.customPresets, customMacros: stored.customMacros };
-        const latest = get().settings;
-        if (latest !== null) {
-          set({ settings: merged(latest, { customPresets: stored.customPresets, customMacros: stored.customMacros }) });
-        }
-      } catch {
-        // Without a fresh read the page's copy is the best there is.
-      }
-      try {
-        await settingsApi.save(merged(base, changes));
+        await settingsApi.update(sent);
       } catch (error) {
         console.error("Failed to save settings:", error);
       }

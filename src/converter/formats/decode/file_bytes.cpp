@@ -1,5 +1,7 @@
 #include "converter/formats/decode/file_bytes.hpp"
 
+#include "common/regular_file.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,17 +19,9 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 }  // namespace
 
 std::expected<InputFile, std::error_code> InputFile::open(const std::filesystem::path& path) {
-    // O_NONBLOCK: opening a named pipe would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::unexpected(last_error());
-    InputFile file(fd);
-    struct stat metadata {};
-    if (::fstat(fd, &metadata) != 0) return std::unexpected(last_error());
-    if (S_ISDIR(metadata.st_mode)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
-    if (!S_ISREG(metadata.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_supported));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::unexpected(last_error());
-    return file;
+    auto file = open_regular_file(path);
+    if (!file) return std::unexpected(file.error());
+    return InputFile(file->release());
 }
 
 InputFile::~InputFile() {

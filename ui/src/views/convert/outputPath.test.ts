@@ -45,8 +45,19 @@ describe("resolveOutputPath", () => {
     };
     expect(await resolveOutputPath("/pics/photo.png", "jpg", given)).toBe("/chosen/photo.jpg");
     expect(fake.calls).toEqual([
-      { kind: "dialog.save", options: { defaultPath: "photo.jpg", filters: [{ name: "JPG", extensions: ["jpg"] }] } },
+      { kind: "dialog.save", options: { defaultPath: "/pics/photo.jpg", filters: [{ name: "JPG", extensions: ["jpg"] }] } },
     ]);
+  });
+
+  it.each([
+    ["/home/me/pics/photo.png", "/home/me/pics/photo.webp"],
+    ["C:\\pics\\photo.png", "C:\\pics\\photo.webp"],
+    ["/pics/my.folder/noext", "/pics/my.folder/noext.webp"],
+    ["photo.png", "photo.webp"],
+  ])("the save dialog for %s starts in the photo's folder: %s", async (image, defaultPath) => {
+    const fake = installFakeBridge({});
+    await resolveOutputPath(image, "webp", settings(null));
+    expect(fake.calls).toMatchObject([{ kind: "dialog.save", options: { defaultPath } }]);
   });
 
   it("answers null when the dialog is cancelled", async () => {

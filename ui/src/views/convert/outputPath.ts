@@ -8,6 +8,11 @@ export function outputPathInFolder(folder: string, imagePath: string, format: Ou
   return `${folder.replace(/[\\/]+$/, "")}/${fileStem(imagePath)}.${format}`;
 }
 
+/** The folder part of a path with its final separator ("/pics/" of "/pics/a.png"); "" for a bare name. */
+function folderOf(path: string): string {
+  return path.slice(0, Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
+}
+
 /**
  * The output path for the image, or null when the user cancels the save dialog. With a
  * default folder no dialog is shown and an existing file of that name is overwritten.
@@ -19,8 +24,9 @@ export async function resolveOutputPath(
 ): Promise<string | null> {
   const folder = settings?.defaultOutputDir;
   if (typeof folder === "string" && folder !== "") return outputPathInFolder(folder, imagePath, format);
+  // The dialog starts in the photo's own folder, not in the program's working folder.
   return saveDialog({
-    defaultPath: `${fileStem(imagePath)}.${format}`,
+    defaultPath: `${folderOf(imagePath)}${fileStem(imagePath)}.${format}`,
     filters: [{ name: format.toUpperCase(), extensions: [format] }],
   });
 }

@@ -112,7 +112,7 @@ describe("a conversion without a default folder", () => {
     await runButton(page).click();
     await resultBox(page).waitFor();
     expect(await saveDialogs(page)).toEqual([
-      { kind: "dialog.save", options: { defaultPath: "photo.jpg", filters: [{ name: "JPG", extensions: ["jpg"] }] } },
+      { kind: "dialog.save", options: { defaultPath: "/home/me/Pictures/photo.jpg", filters: [{ name: "JPG", extensions: ["jpg"] }] } },
     ]);
     expect((await conversions(page))[0]).toMatchObject({ outputPath: "/home/me/Desktop/mine.jpg" });
   });

@@ -25,6 +25,8 @@ type SettingsPage = Awaited<ReturnType<typeof openSettings>>;
 
 const savedSettings = async (page: SettingsPage) =>
   (await invoked(page, "save_settings")).map((call) => call.args!.settings as Record<string, unknown>);
+const sentChanges = async (page: SettingsPage) =>
+  (await invoked(page, "update_settings")).map((call) => call.args!.changes as Record<string, unknown>);
 const section = (page: SettingsPage, name: string) => page.getByRole("region", { name });
 
 describe("settings window", () => {
@@ -59,7 +61,7 @@ describe("settings window", () => {
     expect(await page.evaluate(() => document.documentElement.className)).toBe("dark");
     expect(await page.getByRole("button", { name: "DARK", exact: true }).getAttribute("aria-pressed")).toBe("true");
     expect(await page.evaluate(() => localStorage.getItem("quorvex-ui"))).toBe(JSON.stringify({ state: { theme: "dark" }, version: 0 }));
-    await expect.poll(async () => (await savedSettings(page)).map((s) => s.theme)).toEqual(["dark"]);
+    await expect.poll(() => sentChanges(page)).toEqual([{ theme: "dark" }]);
   });
 
   it("before the settings load the boxes show their defaults and changes send nothing", async () => {
@@ -72,22 +74,21 @@ describe("settings window", () => {
     await page.getByRole("tab", { name: "OUTPUT" }).click();
     expect(await box("Open output folder").isChecked()).toBe(false);
     expect(await page.getByLabel("Default output folder path").inputValue()).toBe("");
+    expect(await invoked(page, "update_settings")).toEqual([]);
     expect(await invoked(page, "save_settings")).toEqual([]);
   });
 
-  it("each box sends its key with the rest of the settings", async () => {
+  it("each box sends only its own key", async () => {
     const page = await openSettings();
     await page.getByRole("checkbox", { name: "Show notifications" }).uncheck();
     await page.getByRole("checkbox", { name: "Play sound" }).check();
     await page.getByRole("tab", { name: "OUTPUT" }).click();
     await page.getByRole("checkbox", { name: "Open output folder" }).check();
-    await expect.poll(async () => (await savedSettings(page)).length).toBe(3);
-    expect((await savedSettings(page))[2]).toEqual({
-      ...DEFAULT_SETTINGS,
-      showNotifications: false,
-      playSoundOnComplete: true,
-      openFolderAfterConversion: true,
-    });
+    await expect.poll(() => sentChanges(page)).toEqual([
+      { showNotifications: false },
+      { playSoundOnComplete: true },
+      { openFolderAfterConversion: true },
+    ]);
   });
 });
 
@@ -165,7 +166,7 @@ describe("right-click integration", () => {
 });
 
 describe("output tab", () => {
-  it("BROWSE sets the default folder; CLEAR sends the settings without it", async () => {
+  it("BROWSE sets the default folder; CLEAR sends it as null, the stored default", async () => {
     const page = await openSettings({ services: { "dialog.open": "/home/me/Converted" } });
     await page.getByRole("tab", { name: "OUTPUT" }).click();
     const field = page.getByLabel("Default output folder path");
@@ -177,10 +178,7 @@ describe("output tab", () => {
     await page.getByRole("button", { name: "Clear default output folder" }).click();
     expect(await field.inputValue()).toBe("");
     expect(await page.getByRole("button", { name: "Clear default output folder" }).count()).toBe(0);
-    await expect.poll(async () => (await savedSettings(page)).length).toBe(2);
-    const [chosen, cleared] = await savedSettings(page);
-    expect(chosen.defaultOutputDir).toBe("/home/me/Converted");
-    expect("defaultOutputDir" in cleared).toBe(false);
+    await expect.poll(() => sentChanges(page)).toEqual([{ defaultOutputDir: "/home/me/Converted" }, { defaultOutputDir: null }]);
   });
 
   it("a reset saves the defaults, says so for 2.5 s and leaves the page's theme alone", async () => {
@@ -207,18 +205,17 @@ describe("output tab", () => {
 });
 
 it("a preset saved in the presets view stays in the file when the settings window changes a setting", async () => {
-  const mine = { name: "Mine", description: "Custom preset", options: DEFAULT_OPTIONS, isBuiltin: false };
   const page = await session.open({ commands: { get_presets: BUILTIN_PRESETS, save_preset: null } });
   await page.getByRole("button", { name: "PRESETS" }).click();
   await page.getByRole("button", { name: "Save current settings as a new preset" }).click();
   await page.getByRole("dialog", { name: "SAVE PRESET" }).getByLabel("NAME").fill("Mine");
-  // What the native side holds once the preset is saved.
-  await answer(page, "get_settings", { value: { ...DEFAULT_SETTINGS, customPresets: [mine] } });
   await page.getByRole("button", { name: "SAVE", exact: true }).click();
   await page.getByRole("dialog", { name: "SAVE PRESET" }).waitFor({ state: "detached" });
 
   await page.getByRole("button", { name: "Open settings" }).click();
   await page.getByRole("checkbox", { name: "Play sound" }).check();
-  await expect.poll(async () => (await savedSettings(page)).length).toBe(1);
-  expect((await savedSettings(page))[0]).toMatchObject({ playSoundOnComplete: true, customPresets: [mine] });
+  // Only the changed key goes out: the native side merges it, keeping the stored presets.
+  await expect.poll(() => sentChanges(page)).toEqual([{ playSoundOnComplete: true }]);
+  expect(await invoked(page, "save_settings")).toEqual([]);
+  expect((await invoked(page, "save_preset")).map((call) => (call.args!.preset as { name: string }).name)).toEqual(["Mine"]);
 });

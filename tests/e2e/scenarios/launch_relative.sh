@@ -1,0 +1,4 @@
+setup() {
+  mkdir -p "$HOME/Pictures"
+  cp "$CORPUS/photos/storm.jpg" "$HOME/Pictures/photo.jpg"
+}
