@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "converter/commands/output_names.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "watch/worker/watch_event.hpp"
@@ -27,11 +28,6 @@ std::string extension_text(const fs::path& path) {
     return is_valid_utf8(extension) ? extension : std::string();
 }
 
-std::string stem_text(const fs::path& path) {
-    const std::string stem = path.stem().string();
-    return stem.empty() || !is_valid_utf8(stem) ? std::string("output") : stem;
-}
-
 void handle_settled_path(const fs::path& path, const WatchWorkerInputs& in) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return;  // gone, a folder, or unreadable
@@ -41,7 +37,8 @@ void handle_settled_path(const fs::path& path, const WatchWorkerInputs& in) {
         return;
     }
     // Sub-folders are not rebuilt: every output lands in the output folder.
-    const fs::path output = in.output_dir / (stem_text(path) + "." + records::extension_of(in.options.format));
+    const fs::path output =
+        converter::output_path_for(in.output_dir.string(), converter::output_stem_of(path.string()), "", in.options.format);
     auto converted = converter::decode_and_convert(path, output, in.options);
     if (!converted) {
         in.counters->errors.fetch_add(1, std::memory_order_relaxed);
