@@ -157,7 +157,10 @@ std::vector<fs::path> InotifyTree::rescan_after_overflow(std::vector<Result<File
             continue;
         }
         auto added = add_tree(root.path, root.recursive, true, &files);
-        if (!added) out.emplace_back(std::unexpected(std::move(added.error()).context("Failed to watch " + root.path.string())));
+        if (!added) {
+            auto context = "Failed to watch " + root.path.string();
+            out.emplace_back(std::unexpected(std::move(added.error()).context(std::move(context))));
+        }
     }
     for (const int wd : gone) end_root(wd, out);
     return files;

@@ -79,7 +79,8 @@ public:
     }
     std::size_t count(FileChangeKind kind) {
         std::lock_guard lock(mutex_);
-        return static_cast<std::size_t>(std::count_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.kind == kind; }));
+        return static_cast<std::size_t>(
+            std::count_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.kind == kind; }));
     }
 
 private:
@@ -221,8 +222,8 @@ TEST_F(FileWatcherTest, RecursiveWatchFollowsRenamedSubFoldersWithoutReportingTh
     ASSERT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "marker.png"));
     std::this_thread::sleep_for(200ms);
 
-    const std::set<fs::path> expected = {watched_ / "sub", watched_ / "renamed", watched_ / "renamed" / "deeper" / "c.png",
-                                         watched_ / "marker.png"};
+    const std::set<fs::path> expected = {watched_ / "sub", watched_ / "renamed",
+                                         watched_ / "renamed" / "deeper" / "c.png", watched_ / "marker.png"};
     EXPECT_EQ(collector_.paths(), expected);
     EXPECT_TRUE(collector_.errors().empty());
 }
@@ -338,7 +339,9 @@ TEST_F(FileWatcherTest, WatchedFolderMovedDuringAnOverflowIsStillReportedGone) {
     ASSERT_TRUE(tree.has_value());
     ASSERT_TRUE((*tree)->watch(watched_, false).has_value());
     const fs::path noise = watched_ / "noise";
-    for (int i = 0; i < kernel_queue_limit() + 2; ++i) std::ofstream(i % 2 == 0 ? noise : watched_ / "other", std::ios::app) << 'x';
+    // Appends to alternating files are not merged by the kernel.
+    for (int i = 0; i < kernel_queue_limit() + 2; ++i)
+        std::ofstream(i % 2 == 0 ? noise : watched_ / "other", std::ios::app) << 'x';
     fs::rename(watched_, dir_ / "moved");
     fs::create_directories(watched_);
     write_text(watched_ / "impostor.png", "x");
