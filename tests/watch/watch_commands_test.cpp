@@ -1,17 +1,19 @@
 // The watch commands over real folders and the real watcher: status and
 // stop without a watch, the start's failures (which leave a running watch
-// alone), replacing and stopping a watch, and the refusal of output folders
-// that the watch would see.
+// alone), replacing and stopping a watch, a watch whose folder goes away, and
+// the refusal of output folders that the watch would see.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "support/scratch_dir.hpp"
 #include "watch/commands/watch_commands.hpp"
 #include "watch/watch_test_support.hpp"
+#include "watch/worker/watch_worker.hpp"
 
 namespace quorvex::watch {
 namespace {
@@ -132,6 +134,55 @@ TEST_F(WatchCommandsTest, StartReplacesTheRunningWatch) {
     EXPECT_EQ(sink_->events()[1]["inputPath"], (dir_ / "b" / "second.png").string());
     EXPECT_FALSE(fs::exists(dir_ / "out-a" / "ignored.png"));
     EXPECT_EQ(get_watch_status(state_)->processedCount, 1u);
+}
+
+// A watch whose folder is deleted or moved ends with one error event, and
+// converts nothing more: not in the moved folder, not under its old name.
+TEST_F(WatchCommandsTest, WatchEndsWhenItsFolderGoesAway) {
+    const fs::path watched = dir_ / "a";
+    const fs::path elsewhere = dir_ / "elsewhere";
+    const struct {
+        const char* name;
+        std::function<void()> take_away;
+        std::function<void()> afterwards;
+    } cases[] = {
+        {"deleted", [&] { fs::remove_all(watched); },
+         [&] {
+             fs::create_directories(watched);
+             write_png(watched / "again.png");
+         }},
+        {"renamed", [&] { fs::rename(watched, elsewhere); },
+         [&] {
+             write_png(elsewhere / "inside-renamed.png");
+             fs::create_directories(watched);
+             write_png(watched / "same-name.png");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(watched);
+        fs::remove_all(elsewhere);
+        fs::remove_all(dir_ / "out");
+        fs::create_directories(watched);
+        sink_ = std::make_shared<WatchEventSink>();
+        ASSERT_TRUE(start(watched, dir_ / "out").has_value());
+
+        c.take_away();
+        ASSERT_TRUE(sink_->wait_for_count(1));
+        EXPECT_FALSE(get_watch_status(state_).has_value());
+        c.afterwards();
+        std::this_thread::sleep_for(test::kSettleTime);
+
+        EXPECT_EQ(sink_->events(), (std::vector<nlohmann::json>{{{"kind", "error"},
+                                                                 {"inputPath", watched.string()},
+                                                                 {"error", WATCHED_FOLDER_GONE}}}));
+        EXPECT_TRUE(fs::is_empty(dir_ / "out"));
+        EXPECT_FALSE(get_watch_status(state_).has_value());
+        EXPECT_FALSE(stop_watch_folder(state_));
+    }
+    // The next start watches again.
+    ASSERT_TRUE(start(elsewhere, dir_ / "out").has_value());
+    EXPECT_TRUE(get_watch_status(state_).has_value());
 }
 
 TEST_F(WatchCommandsTest, AfterAStopNewFilesAreNotConverted) {

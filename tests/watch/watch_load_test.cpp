@@ -97,7 +97,7 @@ TEST_F(WatchLoadTest, FiveHundredFilesThroughAnOverflowingQueue) {
     ASSERT_TRUE(tree.has_value());
     ASSERT_TRUE((*tree)->watch(watched_, false).has_value());
 
-    auto [event_tx, event_rx] = make_channel<fs::path>();
+    auto [event_tx, event_rx] = make_channel<WatchNotice>();
     auto [stop_tx, stop_rx] = make_channel<std::monostate>();
     auto counters = std::make_shared<WatchCounters>();
     WatchWorkerInputs inputs{std::move(event_rx), std::move(stop_rx), out_, records::ConversionOptions{}, counters,

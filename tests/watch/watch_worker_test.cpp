@@ -1,10 +1,12 @@
-// The worker over real folders and the real watcher: when a file settles,
-// what is converted, skipped or dropped, where outputs go, and how the
-// worker ends.
+// The worker over real folders and the real watcher: when a file settles
+// (and when a file still being written or rewritten does not), what is
+// converted, skipped or dropped, where outputs go, and how the worker ends.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -154,6 +156,69 @@ TEST_F(WatchWorkerTest, RecursiveWatchWritesEveryOutputIntoTheOutputFolder) {
     EXPECT_FALSE(fs::exists(out_ / "sub"));
 }
 
+TEST_F(WatchWorkerTest, RenamingASubFolderDoesNotConvertItsFilesAgain) {
+    start(true);
+    fs::create_directories(watched_ / "sub" / "deeper");
+    write_png(watched_ / "sub" / "deeper" / "x.png", 1);
+    ASSERT_TRUE(sink_->wait_for_count(1));
+
+    fs::rename(watched_ / "sub", watched_ / "renamed");
+    write_png(watched_ / "renamed" / "deeper" / "y.png", 2);  // the renamed folder is still watched
+    const auto events = settled_events(2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["inputPath"], (watched_ / "renamed" / "deeper" / "y.png").string());
+    EXPECT_EQ(status().processedCount, 2u);
+}
+
+// A copy that stalls longer than the quiet time (a slow disk, a network
+// share) is converted once its writer closes it; a broken file that was
+// closed still gives its error, once.
+TEST_F(WatchWorkerTest, CopyThatPausesIsConvertedOnceItsWriterClosesIt) {
+    start();
+    const auto bytes = test::png_bytes(3, 64);
+    const int fd = ::open((watched_ / "copying.png").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::this_thread::sleep_for(3 * WATCH_DEBOUNCE_MS);  // created, nothing written yet
+    const std::size_t half = bytes.size() / 2;
+    ASSERT_EQ(::write(fd, bytes.data(), half), static_cast<ssize_t>(half));
+    std::this_thread::sleep_for(3 * WATCH_DEBOUNCE_MS);  // half written
+    test::write_file_bytes(watched_ / "broken.png", {1, 2, 3, 4});
+    ASSERT_TRUE(sink_->wait_for_count(1));
+    ASSERT_EQ(::write(fd, bytes.data() + half, bytes.size() - half), static_cast<ssize_t>(bytes.size() - half));
+    ::close(fd);
+
+    std::map<std::string, std::vector<json>> by_input;
+    for (const json& e : settled_events(2)) by_input[e["inputPath"]].push_back(e);
+    ASSERT_EQ(by_input[(watched_ / "copying.png").string()].size(), 1u);
+    EXPECT_EQ(by_input[(watched_ / "copying.png").string()][0]["kind"], "success");
+    ASSERT_EQ(by_input[(watched_ / "broken.png").string()].size(), 1u);
+    EXPECT_EQ(by_input[(watched_ / "broken.png").string()][0]["kind"], "error");
+    EXPECT_EQ(status().processedCount, 1u);
+    EXPECT_EQ(status().errorCount, 1u);
+}
+
+// A file rewritten while the worker converts it: what was read may be half
+// old, half new, so only the new state, once settled, is reported.
+TEST_F(WatchWorkerTest, FileRewrittenDuringItsConversionIsReportedOnceForItsNewState) {
+    start(false, records::OutputFormat::Avif);
+    const fs::path photo = watched_ / "photo.png";
+    write_png(photo, 1, 512);  // an AVIF encode of this size outlasts the rewrite by far
+    const int notify = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(notify, 0);
+    ASSERT_GE(::inotify_add_watch(notify, photo.c_str(), IN_OPEN), 0);  // before the quiet time is up
+
+    pollfd opened{notify, POLLIN, 0};
+    ASSERT_EQ(::poll(&opened, 1, 60'000), 1);  // the worker opens it to convert it
+    ::close(notify);
+    test::write_file_bytes(photo, test::png_bytes(2, 64));
+
+    const auto events = settled_events(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "success");
+    EXPECT_EQ(status().processedCount, 1u);
+    EXPECT_EQ(status().errorCount, 0u);
+}
+
 // The worker loop on a thread of the test's own, fed by the real watcher.
 class WatchWorkerLoopTest : public WatchWorkerTest {
 protected:
@@ -163,7 +228,7 @@ protected:
         std::future<void> ended;
     };
     Running run_loop() {
-        auto [event_tx, event_rx] = make_channel<fs::path>();
+        auto [event_tx, event_rx] = make_channel<WatchNotice>();
         auto [stop_tx, stop_rx] = make_channel<std::monostate>();
         auto watcher = platform::FileWatcher::create(
             [tx = event_tx](Result<platform::FileChange> c) mutable { forward_watch_events(tx, std::move(c)); });

@@ -1,5 +1,5 @@
 #pragma once
-// Output file names of batch and multi-size runs.
+// Output file names of batch, multi-size and watch runs.
 
 #include <filesystem>
 #include <optional>

@@ -7,10 +7,13 @@
 // yields a Create or Modify change with its path; writing to a file yields
 // Modify changes (closing it after writing counts as one); each of the two
 // names of a rename yields a Modify change; a deletion yields a Remove
-// change. Paths are the watched folder, as given, joined with the entry's
-// relative name. When the kernel's queue overflows and changes were lost,
-// every file of the watched tree is reported as modified, so nothing that
-// changed goes unseen.
+// change. A folder renamed inside a recursive watch yields its two names
+// only, while one moved in from outside brings its files along. Paths are
+// the watched folder, as given, joined with the entry's relative name. When
+// the kernel's queue overflows and changes were lost, every file of the
+// watched tree is reported as modified, so nothing that changed goes unseen.
+// When the watched folder itself is deleted, moved or unmounted, a
+// FolderGone change with its path is the last one reported for it.
 
 #include <filesystem>
 #include <functional>
@@ -21,11 +24,14 @@
 
 namespace quorvex::platform {
 
-enum class FileChangeKind { Create, Modify, Remove };
+enum class FileChangeKind { Create, Modify, Remove, FolderGone };
 
 struct FileChange {
     FileChangeKind kind = FileChangeKind::Modify;
     std::vector<std::filesystem::path> paths;
+    // A writer has created or written the file and not yet closed it; its
+    // close comes as a later Modify change without this flag.
+    bool still_writing = false;
 };
 
 // Called on the watcher's thread with each change, or with an error the

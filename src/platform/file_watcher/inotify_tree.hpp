@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -49,25 +50,43 @@ private:
     struct Root {
         std::filesystem::path path;
         bool recursive = false;
+        int wd = -1;
+    };
+    // A watched sub-folder's IN_MOVED_FROM, waiting for the IN_MOVED_TO of
+    // the same cookie that shows the folder stayed inside the watch.
+    struct FolderMove {
+        std::uint32_t cookie = 0;
+        std::filesystem::path from;
     };
 
     explicit InotifyTree(int fd) : fd_(fd) {}
 
     // Adds a watch on `folder` and, in a recursive tree, on its sub-folders;
     // the files found below folders watched here join `found` when given.
-    Status add_tree(const std::filesystem::path& folder, bool recursive, bool follow_link,
-                    std::vector<std::filesystem::path>* found);
-    Status add_one(const std::filesystem::path& folder, bool recursive, bool follow_link);
+    // Both give the watch descriptor of `folder`.
+    Result<int> add_tree(const std::filesystem::path& folder, bool recursive, bool follow_link,
+                         std::vector<std::filesystem::path>* found);
+    Result<int> add_one(const std::filesystem::path& folder, bool recursive, bool follow_link);
     void forget_below(const std::filesystem::path& folder);
+    // A folder renamed inside the tree keeps its kernel watches; only the
+    // paths they stand for change.
+    void rename_below(const std::filesystem::path& from, const std::filesystem::path& to);
+    // A folder moved away without a matching IN_MOVED_TO has left the tree.
+    void settle_folder_move();
+    // The root of `wd` went away: its watches are dropped and its FolderGone
+    // change is reported. False when `wd` is no root.
+    bool end_root(int wd, std::vector<Result<FileChange>>& out);
     // Every file of every watched tree (watches re-added on the way, since
-    // folder creations may have been among the lost records).
-    std::vector<std::filesystem::path> rescan_after_overflow(std::vector<Error>& errors);
+    // folder creations may have been among the lost records). Roots found
+    // gone are ended, and they and watch failures reported into `trouble`.
+    std::vector<std::filesystem::path> rescan_after_overflow(std::vector<Result<FileChange>>& trouble);
     void decode(const char* record, std::vector<Result<FileChange>>& out);
 
     const int fd_;
     mutable std::mutex mutex_;  // guards everything below
     std::vector<Root> roots_;
     std::unordered_map<int, WatchedFolder> folders_;
+    std::optional<FolderMove> folder_move_;
     std::uint64_t overflows_ = 0;
 };
 

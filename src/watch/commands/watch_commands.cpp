@@ -30,7 +30,7 @@ Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventS
     if (ec) return fail("Failed to create output directory: " + ec.message());
 
     auto counters = std::make_shared<WatchCounters>();
-    auto [event_tx, event_rx] = make_channel<fs::path>();
+    auto [event_tx, event_rx] = make_channel<WatchNotice>();
     auto [stop_tx, stop_rx] = make_channel<std::monostate>();
 
     auto watcher = platform::FileWatcher::create(
@@ -56,8 +56,10 @@ Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventS
 bool stop_watch_folder(WatchState& state) {
     auto active = state.take();
     if (!active) return false;
+    // A watch whose folder went away has ended already; only its watcher is left to release.
+    const bool was_running = !active->counters->folder_gone.load();
     end_watch(std::move(*active));
-    return true;
+    return was_running;
 }
 
 std::optional<WatchStatus> get_watch_status(const WatchState& state) { return state.status(); }

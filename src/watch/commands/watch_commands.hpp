@@ -17,7 +17,8 @@ namespace quorvex::watch {
 Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventSink> sink,
                                        const records::WatchConfig& config);
 
-// Ends the running watch; false when none was running.
+// Ends the running watch; false when none was running (a watch that ended
+// because its folder went away no longer runs).
 bool stop_watch_folder(WatchState& state);
 
 std::optional<WatchStatus> get_watch_status(const WatchState& state);

@@ -28,7 +28,7 @@ std::optional<ActiveWatch> WatchState::take() {
 
 std::optional<WatchStatus> WatchState::status() const {
     std::lock_guard lock(mutex_);
-    if (!active_) return std::nullopt;
+    if (!active_ || active_->counters->folder_gone.load()) return std::nullopt;
     return status_of(*active_);
 }
 

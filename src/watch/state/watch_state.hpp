@@ -40,6 +40,8 @@ public:
 
     Installed install(ActiveWatch watch);
     std::optional<ActiveWatch> take();
+    // Nothing when no watch is installed or the installed one has ended
+    // because its folder went away.
     std::optional<WatchStatus> status() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "watch/worker/watch_worker.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "converter/commands/output_names.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
+#include "watch/worker/file_stamp.hpp"
 #include "watch/worker/watch_event.hpp"
 
 namespace quorvex::watch {
@@ -27,54 +30,73 @@ std::string extension_text(const fs::path& path) {
     return is_valid_utf8(extension) ? extension : std::string();
 }
 
-std::string stem_text(const fs::path& path) {
-    const std::string stem = path.stem().string();
-    return stem.empty() || !is_valid_utf8(stem) ? std::string("output") : stem;
-}
+enum class Handled { Reported, ChangedMeanwhile };
 
-void handle_settled_path(const fs::path& path, const WatchWorkerInputs& in) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return;  // gone, a folder, or unreadable
+Handled handle_settled_file(const fs::path& path, const FileStamp& before, const WatchWorkerInputs& in) {
     const std::string extension = extension_text(path);
     if (!converter::is_supported_input_extension(extension)) {
         emit_watch_event(*in.sink, WatchSkipped{path, "Unsupported extension ." + extension});
-        return;
+        return Handled::Reported;
     }
     // Sub-folders are not rebuilt: every output lands in the output folder.
-    const fs::path output = in.output_dir / (stem_text(path) + "." + records::extension_of(in.options.format));
+    const fs::path output = converter::output_path_for(in.output_dir.string(), converter::output_stem_of(path.string()),
+                                                       "", in.options.format);
     auto converted = converter::decode_and_convert(path, output, in.options);
+    // What was read may be half old, half new: the new state settles again.
+    if (stamp_of(path) != before) return Handled::ChangedMeanwhile;
     if (!converted) {
         in.counters->errors.fetch_add(1, std::memory_order_relaxed);
         emit_watch_event(*in.sink, WatchFailure{path, converted.error().outermost()});
-        return;
+        return Handled::Reported;
     }
     in.counters->processed.fetch_add(1, std::memory_order_relaxed);
     const std::uint64_t saved =
         converted->originalSize > converted->newSize ? converted->originalSize - converted->newSize : 0;
     emit_watch_event(*in.sink, WatchSuccess{path, output, saved});
+    return Handled::Reported;
 }
 
-// Handles every pending path that has been quiet for the debounce time.
-// Path text -> time of its last event.
-using PendingPaths = std::unordered_map<std::string, Clock::time_point>;
+struct PendingPath {
+    Clock::time_point last_event;
+    bool still_writing = false;
+};
+// Path text -> its last event.
+using PendingPaths = std::unordered_map<std::string, PendingPath>;
 
+// Handles every pending path that has been quiet for the debounce time.
 void run_pass(PendingPaths& pending, const WatchWorkerInputs& in) {
     const auto now = Clock::now();
     std::vector<std::string> settled;
-    for (const auto& [path, last_event] : pending)
-        if (now - last_event >= WATCH_DEBOUNCE_MS) settled.push_back(path);
+    for (const auto& [path, entry] : pending)
+        if (now - entry.last_event >= WATCH_DEBOUNCE_MS) settled.push_back(path);
     for (const std::string& path : settled) {
+        const auto stamp = stamp_of(path);
+        if (!stamp) {
+            pending.erase(path);  // gone, a folder, or unreadable
+            continue;
+        }
+        if (pending.at(path).still_writing) continue;  // its writer's close re-arms it
         pending.erase(path);
-        handle_settled_path(fs::path(path), in);
+        if (handle_settled_file(path, *stamp, in) == Handled::ChangedMeanwhile)
+            pending.insert_or_assign(path, PendingPath{Clock::now(), false});
     }
 }
 
 }  // namespace
 
-void forward_watch_events(Sender<fs::path>& events, Result<platform::FileChange> change) {
+void forward_watch_events(Sender<WatchNotice>& events, Result<platform::FileChange> change) {
     if (!change) return;
-    if (change->kind != platform::FileChangeKind::Create && change->kind != platform::FileChangeKind::Modify) return;
-    for (fs::path& path : change->paths) (void)events.send(std::move(path));
+    switch (change->kind) {
+        case platform::FileChangeKind::Create:
+        case platform::FileChangeKind::Modify:
+            for (fs::path& path : change->paths) (void)events.send(PathChanged{std::move(path), change->still_writing});
+            return;
+        case platform::FileChangeKind::FolderGone:
+            for (fs::path& path : change->paths) (void)events.send(WatchedFolderGone{std::move(path)});
+            return;
+        case platform::FileChangeKind::Remove:
+            return;
+    }
 }
 
 void watch_worker_loop(WatchWorkerInputs in) {
@@ -82,7 +104,16 @@ void watch_worker_loop(WatchWorkerInputs in) {
     for (;;) {
         auto received = in.events.receive_for(WATCH_DEBOUNCE_MS);
         if (received.status == ReceiveStatus::Value) {
-            pending.insert_or_assign(std::move(*received.value).native(), Clock::now());
+            if (auto* gone = std::get_if<WatchedFolderGone>(&*received.value)) {
+                // Counted as ended before the page hears of it; what was pending
+                // names paths that no longer lead into the watch.
+                in.counters->folder_gone.store(true);
+                emit_watch_event(*in.sink, WatchFailure{gone->folder, WATCHED_FOLDER_GONE});
+                return;
+            }
+            auto& changed = std::get<PathChanged>(*received.value);
+            pending.insert_or_assign(std::move(changed.path).native(),
+                                     PendingPath{Clock::now(), changed.still_writing});
         } else if (received.status == ReceiveStatus::TimedOut) {
             run_pass(pending, in);
         } else {

@@ -1,7 +1,9 @@
 #pragma once
 // The worker of one folder watch: paths arrive from the watcher's handler;
 // once the whole tree has been quiet for WATCH_DEBOUNCE_MS, every path that
-// settled is converted, counted and reported as a "watch-event".
+// settled is converted, counted and reported as a "watch-event". A file that
+// its writer still holds open, or that changed while it was converted, waits
+// for a later pass. When the watched folder goes away, the watch ends.
 
 #include <chrono>
 #include <filesystem>
@@ -19,8 +21,20 @@ namespace quorvex::watch {
 
 inline constexpr std::chrono::milliseconds WATCH_DEBOUNCE_MS{400};
 
+inline constexpr const char* WATCHED_FOLDER_GONE = "The watched folder was removed or moved; the watch has stopped";
+
+// What the watcher's handler passes on to the worker.
+struct PathChanged {
+    std::filesystem::path path;
+    bool still_writing = false;  // created or written, not yet closed by its writer
+};
+struct WatchedFolderGone {
+    std::filesystem::path folder;
+};
+using WatchNotice = std::variant<PathChanged, WatchedFolderGone>;
+
 struct WatchWorkerInputs {
-    Receiver<std::filesystem::path> events;
+    Receiver<WatchNotice> events;
     Receiver<std::monostate> stop;
     std::filesystem::path output_dir;
     records::ConversionOptions options;
@@ -28,9 +42,10 @@ struct WatchWorkerInputs {
     std::shared_ptr<EventSink> sink;
 };
 
-// The watcher's handler: sends the paths of created and modified entries to
-// the worker; everything else, and the watcher's errors, is dropped.
-void forward_watch_events(Sender<std::filesystem::path>& events, Result<platform::FileChange> change);
+// The watcher's handler: sends the paths of created and modified entries, and
+// the loss of the watched folder, to the worker; everything else, and the
+// watcher's errors, is dropped.
+void forward_watch_events(Sender<WatchNotice>& events, Result<platform::FileChange> change);
 
 // The worker's body; returns when the watch has ended.
 void watch_worker_loop(WatchWorkerInputs inputs);

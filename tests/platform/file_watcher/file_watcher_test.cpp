@@ -1,13 +1,20 @@
 // The inotify watcher against real folders: which operations yield which
-// changes, sub-folders of a recursive watch, and a real kernel queue overflow.
+// changes, whether a writer still holds a file, sub-folders of a recursive
+// watch (renamed inside it or moved out), the watched folder going away, and a
+// real kernel queue overflow.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -26,6 +33,7 @@ using namespace std::chrono_literals;
 struct Seen {
     FileChangeKind kind;
     fs::path path;
+    bool still_writing;
 };
 
 // Collects the changes a watcher reports, from its thread.
@@ -36,7 +44,7 @@ public:
         if (!change) {
             errors_.push_back(change.error().outermost());
         } else {
-            for (auto& p : change->paths) seen_.push_back({change->kind, p});
+            for (auto& p : change->paths) seen_.push_back({change->kind, p, change->still_writing});
         }
         changed_.notify_all();
     }
@@ -62,6 +70,18 @@ public:
         std::lock_guard lock(mutex_);
         return errors_;
     }
+    // Whether the last change seen for `path` says its writer still holds it.
+    std::optional<bool> last_still_writing(const fs::path& path) {
+        std::lock_guard lock(mutex_);
+        for (auto s = seen_.rbegin(); s != seen_.rend(); ++s)
+            if (s->path == path && s->kind != FileChangeKind::Remove) return s->still_writing;
+        return std::nullopt;
+    }
+    std::size_t count(FileChangeKind kind) {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(
+            std::count_if(seen_.begin(), seen_.end(), [&](const Seen& s) { return s.kind == kind; }));
+    }
 
 private:
     bool has_locked(FileChangeKind kind, const fs::path& path) {
@@ -74,6 +94,15 @@ private:
 };
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+// Polls (generously) until `done` holds.
+bool eventually(const std::function<bool()>& done) {
+    for (auto limit = std::chrono::steady_clock::now() + 30s; !done();) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 class FileWatcherTest : public test::ScratchDirTest {
 protected:
@@ -144,6 +173,106 @@ TEST_F(FileWatcherTest, RecursiveWatchFollowsSubFoldersMadeAfterTheStart) {
     EXPECT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "moved" / "d.png"));
 }
 
+// The worker converts a file only once its writer has closed it: a copy that
+// pauses must not look finished.
+TEST_F(FileWatcherTest, TellsWhetherTheWriterStillHoldsTheFile) {
+    write_text(outside_ / "original.png", "pixels");
+    auto watcher = start(false);
+    const fs::path copy = watched_ / "copy.png";
+
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(collector_.wait_for(FileChangeKind::Create, copy));
+    EXPECT_EQ(collector_.last_still_writing(copy), true);  // created empty: data will follow
+    ASSERT_EQ(::write(fd, "half", 4), 4);
+    ASSERT_TRUE(collector_.wait_for(FileChangeKind::Modify, copy));
+    EXPECT_EQ(collector_.last_still_writing(copy), true);
+    ::close(fd);
+    EXPECT_TRUE(eventually([&] { return collector_.last_still_writing(copy) == false; }));
+
+    // Entries complete when they appear, with no close to come.
+    fs::create_hard_link(outside_ / "original.png", watched_ / "linked.png");
+    fs::create_symlink(outside_ / "original.png", watched_ / "symlinked.png");
+    fs::copy_file(outside_ / "original.png", outside_ / "moved.png");
+    fs::rename(outside_ / "moved.png", watched_ / "moved.png");
+    for (const char* name : {"linked.png", "symlinked.png", "moved.png"}) {
+        ASSERT_TRUE(eventually([&] { return collector_.last_still_writing(watched_ / name).has_value(); }));
+        EXPECT_EQ(collector_.last_still_writing(watched_ / name), false) << name;
+    }
+}
+
+// A sub-folder renamed inside the tree keeps its files: only the two names
+// are reported, and later changes come under the new name. One moved out of
+// the tree is no longer watched.
+TEST_F(FileWatcherTest, RecursiveWatchFollowsRenamedSubFoldersWithoutReportingTheirFiles) {
+    fs::create_directories(watched_ / "sub" / "deeper");
+    write_text(watched_ / "sub" / "a.png", "x");
+    write_text(watched_ / "sub" / "deeper" / "b.png", "x");
+    auto watcher = start(true);
+
+    fs::rename(watched_ / "sub", watched_ / "renamed");
+    EXPECT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "sub"));
+    EXPECT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "renamed"));
+    write_text(watched_ / "renamed" / "deeper" / "c.png", "x");
+    EXPECT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "renamed" / "deeper" / "c.png"));
+
+    fs::rename(watched_ / "renamed", outside_ / "gone");
+    write_text(outside_ / "gone" / "d.png", "x");
+    write_text(watched_ / "marker.png", "x");
+    ASSERT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "marker.png"));
+    std::this_thread::sleep_for(200ms);
+
+    const std::set<fs::path> expected = {watched_ / "sub", watched_ / "renamed",
+                                         watched_ / "renamed" / "deeper" / "c.png", watched_ / "marker.png"};
+    EXPECT_EQ(collector_.paths(), expected);
+    EXPECT_TRUE(collector_.errors().empty());
+}
+
+// The watched folder going away ends the watch with one FolderGone change;
+// nothing is reported after it, whatever happens under the old path or the new.
+TEST_F(FileWatcherTest, WatchedFolderGoingAwayIsReportedOnce) {
+    const fs::path elsewhere = dir_ / "elsewhere";
+    const struct {
+        const char* name;
+        std::function<void()> take_away;
+        std::function<void()> afterwards;
+    } cases[] = {
+        {"deleted", [&] { fs::remove_all(watched_); },
+         [&] {
+             fs::create_directories(watched_ / "sub");
+             write_text(watched_ / "again.png", "x");
+         }},
+        {"renamed", [&] { fs::rename(watched_, elsewhere); },
+         [&] {
+             write_text(elsewhere / "inside-renamed.png", "x");
+             fs::create_directories(watched_);
+             write_text(watched_ / "same-name.png", "x");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(watched_);
+        fs::remove_all(elsewhere);
+        fs::create_directories(watched_ / "sub");
+        Collector collector;
+        auto watcher = FileWatcher::create(collector.handler());
+        ASSERT_TRUE(watcher.has_value());
+        ASSERT_TRUE((*watcher)->watch(watched_, true).has_value());
+
+        c.take_away();
+        ASSERT_TRUE(collector.wait_for(FileChangeKind::FolderGone, watched_));
+        c.afterwards();
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(collector.count(FileChangeKind::FolderGone), 1u);
+        for (const fs::path& p : collector.paths()) {
+            EXPECT_NE(p.filename(), "again.png");
+            EXPECT_NE(p.filename(), "inside-renamed.png");
+            EXPECT_NE(p.filename(), "same-name.png");
+        }
+        EXPECT_TRUE(collector.errors().empty());
+    }
+}
+
 TEST_F(FileWatcherTest, NonRecursiveWatchIgnoresSubFolders) {
     fs::create_directories(watched_ / "sub");
     auto watcher = start(false);
@@ -201,6 +330,26 @@ TEST_F(FileWatcherTest, QueueOverflowReportsEveryWatchedFile) {
     for (const auto& f : late) EXPECT_TRUE(collector_.has(FileChangeKind::Modify, f)) << f;
     EXPECT_TRUE(collector_.has(FileChangeKind::Modify, noise.back()));
     EXPECT_TRUE(collector_.errors().empty());
+}
+
+// When the queue overflows, the record of the watched folder's move is lost
+// with the rest; the rescan still finds it gone, though a new folder took its name.
+TEST_F(FileWatcherTest, WatchedFolderMovedDuringAnOverflowIsStillReportedGone) {
+    auto tree = InotifyTree::open();
+    ASSERT_TRUE(tree.has_value());
+    ASSERT_TRUE((*tree)->watch(watched_, false).has_value());
+    const fs::path noise = watched_ / "noise";
+    // Appends to alternating files are not merged by the kernel.
+    for (int i = 0; i < kernel_queue_limit() + 2; ++i)
+        std::ofstream(i % 2 == 0 ? noise : watched_ / "other", std::ios::app) << 'x';
+    fs::rename(watched_, dir_ / "moved");
+    fs::create_directories(watched_);
+    write_text(watched_ / "impostor.png", "x");
+
+    (*tree)->read_available(collector_.handler());
+    EXPECT_EQ((*tree)->overflow_count(), 1u);
+    EXPECT_TRUE(collector_.has(FileChangeKind::FolderGone, watched_));
+    EXPECT_FALSE(collector_.paths().contains(watched_ / "impostor.png"));
 }
 
 }  // namespace
