@@ -2,7 +2,8 @@ import { Image, X } from "lucide-react";
 import { useId, useState } from "react";
 import { openDialog } from "../../bridge";
 import { ModalFrame } from "../../components/ModalFrame";
-import type { ConversionOptions, Macro, OutputFormat } from "../../types/records";
+import { NumberField } from "../../components/NumberField";
+import type { ConversionOptions, Macro, OutputFormat, ResizeMode } from "../../types/records";
 import { MacroErrorBox } from "./MacroOutcome";
 import { canSaveMacro, dimensionFromText, EDITOR_RESIZE_CHOICES, editorTitle, resizeForType, type EditorResizeType } from "./macroRules";
 
@@ -29,6 +30,8 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
   const change = (fields: Partial<Macro>) => setDraft((current) => ({ ...current, ...fields }));
   const changeOptions = (fields: Partial<ConversionOptions>) =>
     setDraft((current) => ({ ...current, options: { ...current.options, ...fields } }));
+  const changeResize = (edit: (rule: ResizeMode) => ResizeMode) =>
+    setDraft((current) => ({ ...current, options: { ...current.options, resize: edit(current.options.resize) } }));
   const resize = draft.options.resize;
   const offered = EDITOR_RESIZE_CHOICES.some((choice) => choice.type === resize.type);
 
@@ -116,24 +119,24 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
           <div className="macro-editor-row">
             <div className="macro-editor-field">
               <label className="label" htmlFor={`${id}-maxw`}>Max W</label>
-              <input
+              <NumberField
                 id={`${id}-maxw`}
                 className="input"
-                type="number"
                 min={1}
                 value={resize.max_width}
-                onChange={(event) => changeOptions({ resize: { ...resize, max_width: dimensionFromText(event.target.value) } })}
+                read={dimensionFromText}
+                onChange={(value) => changeResize((rule) => (rule.type === "fitWithin" ? { ...rule, max_width: value ?? 1 } : rule))}
               />
             </div>
             <div className="macro-editor-field">
               <label className="label" htmlFor={`${id}-maxh`}>Max H</label>
-              <input
+              <NumberField
                 id={`${id}-maxh`}
                 className="input"
-                type="number"
                 min={1}
                 value={resize.max_height}
-                onChange={(event) => changeOptions({ resize: { ...resize, max_height: dimensionFromText(event.target.value) } })}
+                read={dimensionFromText}
+                onChange={(value) => changeResize((rule) => (rule.type === "fitWithin" ? { ...rule, max_height: value ?? 1 } : rule))}
               />
             </div>
           </div>
@@ -141,13 +144,13 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
         {resize.type === "width" && (
           <>
             <label className="label" htmlFor={`${id}-width`}>Width (px)</label>
-            <input
+            <NumberField
               id={`${id}-width`}
               className="input"
-              type="number"
               min={1}
               value={resize.width}
-              onChange={(event) => changeOptions({ resize: { type: "width", width: dimensionFromText(event.target.value) } })}
+              read={dimensionFromText}
+              onChange={(value) => changeOptions({ resize: { type: "width", width: value ?? 1 } })}
             />
           </>
         )}
