@@ -1,5 +1,6 @@
 import { Gauge, Zap } from "lucide-react";
 import { FormatCards } from "../../components/FormatCards";
+import { QualitySlider } from "../../components/QualitySlider";
 import { CONVERT_EVENT } from "../../pageEvents";
 import { useConversionStore } from "../../stores/conversionStore";
 import { useImageStore } from "../../stores/imageStore";
@@ -41,15 +42,7 @@ export function ConversionSettingsPanel() {
             </label>
             <span className="convert-settings-value">{`${options.quality}%`}</span>
           </div>
-          <input
-            id="convert-quality"
-            type="range"
-            min={1}
-            max={100}
-            step={1}
-            value={options.quality}
-            onChange={(event) => setOptions({ quality: Number(event.target.value) })}
-          />
+          <QualitySlider id="convert-quality" value={options.quality} onChange={(quality) => setOptions({ quality })} />
           <div className="convert-settings-captions">
             <span>Smaller file</span>
             <span>Better quality</span>

@@ -1,8 +1,10 @@
 import { Image, X } from "lucide-react";
 import { useId, useState } from "react";
-import { openDialog } from "../../bridge";
 import { ModalFrame } from "../../components/ModalFrame";
 import { NumberField } from "../../components/NumberField";
+import { PathRow } from "../../components/PathRow";
+import { QualitySlider } from "../../components/QualitySlider";
+import { pickFolder } from "../../lib/pickers";
 import type { ConversionOptions, Macro, OutputFormat, ResizeMode } from "../../types/records";
 import { MacroErrorBox } from "./MacroOutcome";
 import { canSaveMacro, dimensionFromText, EDITOR_RESIZE_CHOICES, editorTitle, resizeForType, type EditorResizeType } from "./macroRules";
@@ -37,8 +39,8 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
 
   const browse = async () => {
     try {
-      const folder = await openDialog({ directory: true, multiple: false, title: "Default output folder for this macro (or leave blank for input dir)" });
-      if (typeof folder === "string") change({ outputDir: folder });
+      const folder = await pickFolder("Default output folder for this macro (or leave blank for input dir)");
+      if (folder !== null) change({ outputDir: folder });
     } catch (error) {
       console.error("Failed to choose the macro's output folder:", error);
     }
@@ -78,18 +80,12 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
               ))}
             </select>
           </div>
-          <div className="macro-editor-field">
-            <span className="label">Quality: {draft.options.quality}</span>
-            <input
-              type="range"
-              min={1}
-              max={100}
-              step={1}
-              aria-label="Quality"
-              value={draft.options.quality}
-              onChange={(event) => changeOptions({ quality: Number(event.target.value) })}
-            />
-          </div>
+          <QualitySlider
+            captionClassName="macro-editor-field"
+            aria-label="Quality"
+            value={draft.options.quality}
+            onChange={(quality) => changeOptions({ quality })}
+          />
         </div>
 
         <label className="macro-check">
@@ -165,18 +161,24 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
         />
 
         <span className="label">Output folder</span>
-        <div className="macro-folder">
+        <PathRow
+          className="macro-folder"
+          pathClassName="macro-folder-path"
+          path={draft.outputDir ?? null}
+          emptyText="Same folder as input"
+          end={
+            draft.outputDir != null && (
+              <button type="button" className="macro-link" onClick={() => change({ outputDir: null })}>
+                Clear
+              </button>
+            )
+          }
+        >
           <button type="button" className="btn-secondary" onClick={() => void browse()}>
             <Image size={16} aria-hidden="true" />
             Browse
           </button>
-          <span className="macro-folder-path">{draft.outputDir ?? "Same folder as input"}</span>
-          {draft.outputDir != null && (
-            <button type="button" className="macro-link" onClick={() => change({ outputDir: null })}>
-              Clear
-            </button>
-          )}
-        </div>
+        </PathRow>
       </div>
       {errorText !== null && <MacroErrorBox text={errorText} />}
       <div className="modal-actions macro-editor-footer">
