@@ -7,7 +7,7 @@ import { useImageStore } from "../../stores/imageStore";
 import { runConversion } from "./conversionRun";
 import { EstimateBox } from "./EstimateBox";
 import { ResizeSettings } from "./ResizeSettings";
-import { RunControls } from "./RunControls";
+import { RunButtons, RunOutcome } from "./RunControls";
 import { usePageEvent } from "./usePageEvent";
 import { useSizeEstimate } from "./useSizeEstimate";
 import "./ConversionSettingsPanel.css";
@@ -96,9 +96,14 @@ export function ConversionSettingsPanel() {
         <ResizeSettings rule={options.resize} onChange={(resize) => setOptions({ resize })} />
       </div>
 
+      {/* When the window is short the outcome boxes scroll in their own band, so that they
+          neither push the run button away nor squeeze the settings above out of reach. */}
       <div className="convert-settings-footer">
-        {image !== null && <EstimateBox originalSize={image.size} estimate={estimate} estimating={estimating} />}
-        <RunControls imageLoaded={image !== null} />
+        <div className="convert-settings-outcome">
+          {image !== null && <EstimateBox originalSize={image.size} estimate={estimate} estimating={estimating} />}
+          <RunOutcome />
+        </div>
+        <RunButtons imageLoaded={image !== null} />
       </div>
     </section>
   );
