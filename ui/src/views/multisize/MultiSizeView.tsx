@@ -130,12 +130,16 @@ export function MultiSizeView() {
             onChange={setQuality}
           />
         </div>
-        {source && folder && enabled > 0 && !running && (
-          <button type="button" className="btn-action multisize-generate" onClick={generate}>
-            <Zap size={20} aria-hidden="true" />
-            {generateText(enabled)}
-          </button>
-        )}
+        {/* The button's room is kept while it is absent, so that its coming and going
+            does not move the size list below. */}
+        <div className="multisize-generate-slot">
+          {source && folder && enabled > 0 && !running && (
+            <button type="button" className="btn-action multisize-generate" onClick={generate}>
+              <Zap size={20} aria-hidden="true" />
+              {generateText(enabled)}
+            </button>
+          )}
+        </div>
       </div>
 
       {running && (
