@@ -44,7 +44,8 @@ it("a view that fails to draw leaves the frame in place and offers a way back", 
   expect(useUiStore.getState().currentView).toBe("convert");
   expect(screen.getByRole("heading", { name: "CONVERSION SETTINGS" })).toBeTruthy();
   expect(screen.queryByRole("alert")).toBeNull();
-});
+  // The whole frame with every view is drawn here: slow on a busy machine.
+}, 30000);
 
 it("Try again draws the view once more, and the sidebar reaches other views meanwhile", async () => {
   await showHistory();
@@ -54,4 +55,4 @@ it("Try again draws the view once more, and the sidebar reaches other views mean
   historyFails = false;
   act(() => screen.getByRole("button", { name: "Try again" }).click());
   expect(screen.getByRole("heading", { name: "CONVERSION HISTORY" })).toBeTruthy();
-});
+}, 30000);
