@@ -5,7 +5,8 @@ import { Sidebar } from "./Sidebar";
 import { useInitialRequests, useConversionEvents, useUpdateCheck } from "./useStartup";
 import { useKeyboardShortcuts } from "./useKeyboardShortcuts";
 import { useThemeSync } from "./useThemeSync";
-import { viewComponent } from "./views";
+import { ViewErrorBoundary } from "./ViewErrorBoundary";
+import { SIDEBAR_ITEMS, viewComponent } from "./views";
 import "./AppRoot.css";
 
 export function AppRoot() {
@@ -19,7 +20,9 @@ export function AppRoot() {
   const sidebarOpen = useUiStore((state) => state.sidebarOpen);
   const currentView = useUiStore((state) => state.currentView);
   const showSettings = useUiStore((state) => state.showSettings);
+  const setCurrentView = useUiStore((state) => state.setCurrentView);
   const View = viewComponent(currentView);
+  const first = SIDEBAR_ITEMS[0];
 
   return (
     <div className="app-root">
@@ -27,7 +30,14 @@ export function AppRoot() {
       <div className="app-body">
         {sidebarOpen && <Sidebar />}
         <main className="app-main">
-          <View key={currentView} />
+          {/* Keyed by the view: choosing another view, or this one again later, starts afresh. */}
+          <ViewErrorBoundary
+            key={currentView}
+            onLeave={currentView === first.id ? undefined : () => setCurrentView(first.id)}
+            leaveLabel={`Back to ${first.label}`}
+          >
+            <View />
+          </ViewErrorBoundary>
         </main>
       </div>
       {showSettings && <SettingsModal />}

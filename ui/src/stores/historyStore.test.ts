@@ -60,8 +60,37 @@ describe("history", () => {
   it.each([
     ["another version", { state: { entries: [entry(7)] }, version: 2 }],
     ["entries that are not a list", { state: { entries: "nope" }, version: 0 }],
+    ["a state without entries", { state: {}, version: 0 }],
   ])("starts empty from a record of %s", async (_, record) => {
     localStorage.setItem("quorvex-history", JSON.stringify(record));
     expect((await freshHistoryStore()).getState().entries).toEqual([]);
+  });
+
+  it("drops each malformed stored entry and keeps the others in order", async () => {
+    const { outputFormat: _, ...withoutFormat } = entry(2);
+    const batch = {
+      ...entry(6),
+      type: "batch",
+      batchInfo: { totalFiles: 3, successCount: 3, errorCount: 0, inputFolder: "/in", outputFolder: "/out" },
+    };
+    const malformed = [
+      withoutFormat,
+      null,
+      "entry",
+      [entry(3)],
+      { ...entry(4), width: "1600" },
+      { ...entry(5), type: "multi" },
+      { ...batch, batchInfo: { totalFiles: 3 } },
+      { ...entry(8), originalSize: null },
+    ];
+    localStorage.setItem(
+      "quorvex-history",
+      JSON.stringify({ state: { entries: [entry(1), ...malformed, batch, entry(7)] }, version: 0 }),
+    );
+    const store = await freshHistoryStore();
+    expect(store.getState().entries).toEqual([entry(1), batch, entry(7)]);
+    // The next change writes back the readable entries only.
+    store.getState().removeEntry("id-7");
+    expect(stored().state.entries).toEqual([entry(1), batch]);
   });
 });

@@ -1,33 +1,11 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
+import { readHistoryEntries, type BatchInfo, type HistoryEntry } from "./historyRecord";
 import { pageRecordStorage, RECORD_VERSION } from "./persistence";
 
 export const MAX_HISTORY_ENTRIES = 100;
 
-export interface BatchInfo {
-  totalFiles: number;
-  successCount: number;
-  errorCount: number;
-  inputFolder: string;
-  outputFolder: string;
-}
-
-export interface HistoryEntry {
-  id: string;
-  timestamp: number;
-  inputPath: string;
-  inputName: string;
-  outputPath: string;
-  outputFormat: string;
-  originalSize: number;
-  newSize: number;
-  reductionPercent: number;
-  width: number;
-  height: number;
-  durationMs: number;
-  type: "single" | "batch";
-  batchInfo?: BatchInfo;
-}
+export type { BatchInfo, HistoryEntry };
 
 export interface HistoryStore {
   entries: HistoryEntry[];
@@ -53,10 +31,8 @@ export const useHistoryStore = create<HistoryStore>()(
       storage: pageRecordStorage<StoredHistory>(),
       partialize: (state): StoredHistory => ({ entries: state.entries }),
       merge: (persisted, current) => {
-        const entries = (persisted as Partial<StoredHistory> | undefined)?.entries;
-        return Array.isArray(entries)
-          ? { ...current, entries: entries.filter((e) => typeof e === "object" && e !== null).slice(0, MAX_HISTORY_ENTRIES) }
-          : current;
+        const entries = readHistoryEntries((persisted as Partial<Record<keyof StoredHistory, unknown>> | undefined)?.entries);
+        return { ...current, entries: entries.slice(0, MAX_HISTORY_ENTRIES) };
       },
     },
   ),

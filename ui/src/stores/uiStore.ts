@@ -1,8 +1,7 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import type { Theme, UpdateCheckResult } from "../types/records";
-// A type only: the ids are those of the frame's view table, so a new view is added in one place.
-import type { ViewId } from "../app/views";
+import type { ViewId } from "../lib/viewIds";
 import { pageRecordStorage, RECORD_VERSION } from "./persistence";
 
 export type { ViewId };

@@ -1,8 +1,9 @@
 // Where the batch rows come from: a folder (dialog or a dropped folder), dropped files,
 // and the output folder dialog.
 import { useCallback, useRef, type Dispatch } from "react";
-import { openDialog, readDir } from "../../bridge";
+import { readDir } from "../../bridge";
 import { fileName } from "../../lib/format";
+import { pickFolder } from "../../lib/pickers";
 import { useWindowDragDrop } from "../../hooks/useWindowDragDrop";
 import { isAcceptedImage, joinFolderPath, parentFolder, pendingRow, type BatchItem } from "./batchRules";
 import type { BatchAction } from "./batchState";
@@ -11,11 +12,6 @@ import { withImageInfo } from "./withImageInfo";
 export interface BatchSources {
   selectInputFolder: () => void;
   selectOutputFolder: () => void;
-}
-
-async function askForFolder(title: string): Promise<string | null> {
-  const answer = await openDialog({ directory: true, multiple: false, title });
-  return typeof answer === "string" ? answer : null;
 }
 
 export function useBatchSources(dispatch: Dispatch<BatchAction>): BatchSources {
@@ -42,7 +38,7 @@ export function useBatchSources(dispatch: Dispatch<BatchAction>): BatchSources {
   );
 
   const selectInputFolder = useCallback(() => {
-    askForFolder("Select folder with images").then(
+    pickFolder("Select folder with images").then(
       (folder) => {
         if (folder !== null) void readFolder(folder);
       },
@@ -51,7 +47,7 @@ export function useBatchSources(dispatch: Dispatch<BatchAction>): BatchSources {
   }, [readFolder]);
 
   const selectOutputFolder = useCallback(() => {
-    askForFolder("Select output folder").then(
+    pickFolder("Select output folder").then(
       (folder) => {
         if (folder !== null) dispatch({ type: "outputChosen", folder });
       },

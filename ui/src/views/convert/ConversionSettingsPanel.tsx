@@ -1,12 +1,13 @@
 import { Gauge, Zap } from "lucide-react";
 import { FormatCards } from "../../components/FormatCards";
+import { QualitySlider } from "../../components/QualitySlider";
 import { CONVERT_EVENT } from "../../pageEvents";
 import { useConversionStore } from "../../stores/conversionStore";
 import { useImageStore } from "../../stores/imageStore";
 import { runConversion } from "./conversionRun";
 import { EstimateBox } from "./EstimateBox";
 import { ResizeSettings } from "./ResizeSettings";
-import { RunControls } from "./RunControls";
+import { RunButtons, RunOutcome } from "./RunControls";
 import { usePageEvent } from "./usePageEvent";
 import { useSizeEstimate } from "./useSizeEstimate";
 import "./ConversionSettingsPanel.css";
@@ -41,15 +42,7 @@ export function ConversionSettingsPanel() {
             </label>
             <span className="convert-settings-value">{`${options.quality}%`}</span>
           </div>
-          <input
-            id="convert-quality"
-            type="range"
-            min={1}
-            max={100}
-            step={1}
-            value={options.quality}
-            onChange={(event) => setOptions({ quality: Number(event.target.value) })}
-          />
+          <QualitySlider id="convert-quality" value={options.quality} onChange={(quality) => setOptions({ quality })} />
           <div className="convert-settings-captions">
             <span>Smaller file</span>
             <span>Better quality</span>
@@ -103,9 +96,14 @@ export function ConversionSettingsPanel() {
         <ResizeSettings rule={options.resize} onChange={(resize) => setOptions({ resize })} />
       </div>
 
+      {/* When the window is short the outcome boxes scroll in their own band, so that they
+          neither push the run button away nor squeeze the settings above out of reach. */}
       <div className="convert-settings-footer">
-        {image !== null && <EstimateBox originalSize={image.size} estimate={estimate} estimating={estimating} />}
-        <RunControls imageLoaded={image !== null} />
+        <div className="convert-settings-outcome">
+          {image !== null && <EstimateBox originalSize={image.size} estimate={estimate} estimating={estimating} />}
+          <RunOutcome />
+        </div>
+        <RunButtons imageLoaded={image !== null} />
       </div>
     </section>
   );

@@ -1,5 +1,6 @@
 import type { ResizeMode } from "../../types/records";
-import { fieldValue, RESIZE_CHOICES, resizeChoice, ruleWithField, type ResizeType } from "./resizeRules";
+import { NumberField } from "../../components/NumberField";
+import { fieldValue, readField, RESIZE_CHOICES, resizeChoice, withField, type ResizeType } from "./resizeRules";
 
 export interface ResizeSettingsProps {
   rule: ResizeMode;
@@ -44,16 +45,19 @@ export function ResizeSettings({ rule, onChange }: ResizeSettingsProps) {
 
       {choice.fields.length > 0 && (
         <div className="convert-settings-fields">
+          {/* Labelled above as well as by the placeholder, which a filled field hides. */}
           {choice.fields.map((field) => (
-            <input
-              key={field.key}
-              type="number"
-              className="input"
-              placeholder={field.name}
-              aria-label={field.name}
-              value={fieldValue(rule, field) ?? ""}
-              onChange={(event) => onChange(ruleWithField(rule, field, event.target.value))}
-            />
+            <label key={field.key} className="convert-settings-field">
+              <span className="convert-settings-field-name">{field.name}</span>
+              <NumberField
+                className="input"
+                placeholder={field.name}
+                aria-label={field.name}
+                value={fieldValue(rule, field) ?? null}
+                read={(typed) => readField(field, typed)}
+                onChange={(value) => onChange(withField(rule, field, value ?? field.emptyValue))}
+              />
+            </label>
           ))}
         </div>
       )}

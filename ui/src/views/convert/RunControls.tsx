@@ -4,11 +4,10 @@ import { formatBytes, formatPercent } from "../../lib/format";
 import { useConversionStore } from "../../stores/conversionStore";
 import { cancelConversion, openOutputFolder, runConversion } from "./conversionRun";
 
-/** The outcome of the last run (result or error) and the run or cancel buttons. */
-export function RunControls({ imageLoaded }: { imageLoaded: boolean }) {
+/** The outcome of the last run: its result, its error, or both. */
+export function RunOutcome() {
   const result = useConversionStore((state) => state.lastResult);
   const error = useConversionStore((state) => state.error);
-  const converting = useConversionStore((state) => state.isConverting);
 
   return (
     <>
@@ -35,24 +34,28 @@ export function RunControls({ imageLoaded }: { imageLoaded: boolean }) {
           <p className="convert-error-text">{error}</p>
         </div>
       )}
-
-      {converting ? (
-        <div className="convert-run-row">
-          <button type="button" className="btn-action convert-run" disabled>
-            <Spinner size={20} />
-            BLORPING...
-          </button>
-          <button type="button" className="btn-secondary" aria-label="Cancel conversion" onClick={cancelConversion}>
-            <CircleStop size={18} aria-hidden="true" />
-            CANCEL
-          </button>
-        </div>
-      ) : (
-        <button type="button" className="btn-action convert-run" disabled={!imageLoaded} onClick={() => void runConversion()}>
-          <Download size={20} aria-hidden="true" />
-          BLORP &amp; SAVE!
-        </button>
-      )}
     </>
+  );
+}
+
+/** The run button, or while a conversion runs its disabled stand-in and the cancel button. */
+export function RunButtons({ imageLoaded }: { imageLoaded: boolean }) {
+  const converting = useConversionStore((state) => state.isConverting);
+  return converting ? (
+    <div className="convert-run-row">
+      <button type="button" className="btn-action convert-run" disabled>
+        <Spinner size={20} />
+        BLORPING...
+      </button>
+      <button type="button" className="btn-secondary" aria-label="Cancel conversion" onClick={cancelConversion}>
+        <CircleStop size={18} aria-hidden="true" />
+        CANCEL
+      </button>
+    </div>
+  ) : (
+    <button type="button" className="btn-action convert-run" disabled={!imageLoaded} onClick={() => void runConversion()}>
+      <Download size={20} aria-hidden="true" />
+      BLORP &amp; SAVE!
+    </button>
   );
 }

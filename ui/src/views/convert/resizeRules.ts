@@ -74,12 +74,20 @@ export function fieldValue(rule: ResizeMode, field: ResizeField): number | undef
 }
 
 /**
- * The rule after an edit of one field: the typed number as a whole number (fraction
- * dropped), or the field's empty value for an empty field or 0; the other field stays.
- * Negative numbers go through as typed: the native side rejects them with its own message.
+ * The value a field's text gives: the typed number as a whole number (fraction dropped),
+ * or the field's empty value for an empty field or 0. Negative numbers go through as
+ * typed: the native side rejects them with its own message.
  */
-export function ruleWithField(rule: ResizeMode, field: ResizeField, typed: string): ResizeMode {
+export function readField(field: ResizeField, typed: string): number {
   const number = Math.trunc(Number(typed));
-  const value = typed.trim() === "" || !Number.isFinite(number) || number === 0 ? field.emptyValue : number;
+  return typed.trim() === "" || !Number.isFinite(number) || number === 0 ? field.emptyValue : number;
+}
+
+/** The rule after an edit of one field; the other field stays. */
+export function ruleWithField(rule: ResizeMode, field: ResizeField, typed: string): ResizeMode {
+  return withField(rule, field, readField(field, typed));
+}
+
+export function withField(rule: ResizeMode, field: ResizeField, value: number): ResizeMode {
   return { ...rule, [field.key]: value } as ResizeMode;
 }

@@ -109,6 +109,35 @@ describe("resize", () => {
     expect((await options(page)).resize).toEqual({ type: "fitWithin", max_width: 1, max_height: 720 });
   });
 
+  it.each([
+    ["cleared, then 500", "width", "Width in pixels", "500", "500", 500, "500"],
+    ["cleared, then -5", "width", "Width in pixels", "-5", "-5", -5, "-5"],
+    ["cleared and left", "width", "Width in pixels", "", "", 1920, "1920"],
+    ["cleared, then 500", "fitWithin", "Max width", "500", "500", 500, "500"],
+    ["cleared and left", "exact", "Height", "", "", 1, "1"],
+  ])("typed keys: %s in %s's %s", async (_, type, name, keys, whileTyping, used, afterLeaving) => {
+    const page = await openConvert(session);
+    await page.getByLabel("RESIZE").selectOption(type);
+    const field = page.getByRole("spinbutton", { name });
+    await field.click();
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type(keys);
+    expect(await field.inputValue()).toBe(whileTyping);
+    const key = type === "fitWithin" ? "max_width" : name === "Height" ? "height" : "width";
+    expect(((await options(page)).resize as Record<string, unknown>)[key]).toBe(used);
+    await page.keyboard.press("Tab");
+    expect(await field.inputValue()).toBe(afterLeaving);
+  });
+
+  it("a filled field keeps a visible name", async () => {
+    const page = await openConvert(session);
+    await page.getByLabel("RESIZE").selectOption("cover");
+    const names = page.locator(".convert-settings-fields label");
+    expect(await names.allInnerTexts()).toEqual(["Width", "Height"]);
+    expect(await names.first().isVisible()).toBe(true);
+  });
+
   it("a fitWithin rule from a preset shows its bounds", async () => {
     const page = await openConvert(session);
     await harness(page, (h) => h.conversion.getState().setOptions({ resize: { type: "fitWithin", max_width: 1080, max_height: 1080 } }));

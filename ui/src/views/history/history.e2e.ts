@@ -52,8 +52,8 @@ const stored = (entries: HistoryEntry[]) => ({
   "quorvex-history": JSON.stringify({ state: { entries }, version: 0 }),
 });
 
-async function openHistory(entries: HistoryEntry[]) {
-  const page = await session.open({ storage: stored(entries) });
+async function openHistory(entries: unknown[]) {
+  const page = await session.open({ storage: stored(entries as HistoryEntry[]) });
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "HISTORY" }).click();
   await page.getByRole("heading", { name: "CONVERSION HISTORY" }).waitFor();
   return page;
@@ -118,6 +118,17 @@ describe("history view", () => {
 
     await page.getByRole("button", { name: "Clear all history" }).click();
     await dialog.getByRole("button", { name: "CLEAR ALL" }).click();
+    await page.getByRole("heading", { name: "NO HISTORY YET" }).waitFor();
+    expect(await storedEntries(page)).toEqual([]);
+  });
+
+  it("a stored entry the page cannot read is left out; the rest show and CLEAR still works", async () => {
+    const { outputFormat: _, ...withoutFormat } = single("broken", 0, 4096, 1024);
+    const page = await openHistory([single("a", 0, 4096, 1024), withoutFormat, { ...BATCH, batchInfo: "40" }, OLD]);
+    await expect.poll(() => cards(page).count()).toBe(2);
+    expect(await totals(page)).toEqual(["TOTAL FILES\n2", "TOTAL SAVED\n4 KB"]);
+    await page.getByRole("button", { name: "Clear all history" }).click();
+    await page.getByRole("dialog", { name: "Clear all history?" }).getByRole("button", { name: "CLEAR ALL" }).click();
     await page.getByRole("heading", { name: "NO HISTORY YET" }).waitFor();
     expect(await storedEntries(page)).toEqual([]);
   });

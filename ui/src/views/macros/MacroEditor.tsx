@@ -1,8 +1,11 @@
 import { Image, X } from "lucide-react";
 import { useId, useState } from "react";
-import { openDialog } from "../../bridge";
 import { ModalFrame } from "../../components/ModalFrame";
-import type { ConversionOptions, Macro, OutputFormat } from "../../types/records";
+import { NumberField } from "../../components/NumberField";
+import { PathRow } from "../../components/PathRow";
+import { QualitySlider } from "../../components/QualitySlider";
+import { pickFolder } from "../../lib/pickers";
+import type { ConversionOptions, Macro, OutputFormat, ResizeMode } from "../../types/records";
 import { MacroErrorBox } from "./MacroOutcome";
 import { canSaveMacro, dimensionFromText, EDITOR_RESIZE_CHOICES, editorTitle, resizeForType, type EditorResizeType } from "./macroRules";
 
@@ -29,13 +32,15 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
   const change = (fields: Partial<Macro>) => setDraft((current) => ({ ...current, ...fields }));
   const changeOptions = (fields: Partial<ConversionOptions>) =>
     setDraft((current) => ({ ...current, options: { ...current.options, ...fields } }));
+  const changeResize = (edit: (rule: ResizeMode) => ResizeMode) =>
+    setDraft((current) => ({ ...current, options: { ...current.options, resize: edit(current.options.resize) } }));
   const resize = draft.options.resize;
   const offered = EDITOR_RESIZE_CHOICES.some((choice) => choice.type === resize.type);
 
   const browse = async () => {
     try {
-      const folder = await openDialog({ directory: true, multiple: false, title: "Default output folder for this macro (or leave blank for input dir)" });
-      if (typeof folder === "string") change({ outputDir: folder });
+      const folder = await pickFolder("Default output folder for this macro (or leave blank for input dir)");
+      if (folder !== null) change({ outputDir: folder });
     } catch (error) {
       console.error("Failed to choose the macro's output folder:", error);
     }
@@ -75,18 +80,12 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
               ))}
             </select>
           </div>
-          <div className="macro-editor-field">
-            <span className="label">Quality: {draft.options.quality}</span>
-            <input
-              type="range"
-              min={1}
-              max={100}
-              step={1}
-              aria-label="Quality"
-              value={draft.options.quality}
-              onChange={(event) => changeOptions({ quality: Number(event.target.value) })}
-            />
-          </div>
+          <QualitySlider
+            captionClassName="macro-editor-field"
+            aria-label="Quality"
+            value={draft.options.quality}
+            onChange={(quality) => changeOptions({ quality })}
+          />
         </div>
 
         <label className="macro-check">
@@ -116,24 +115,24 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
           <div className="macro-editor-row">
             <div className="macro-editor-field">
               <label className="label" htmlFor={`${id}-maxw`}>Max W</label>
-              <input
+              <NumberField
                 id={`${id}-maxw`}
                 className="input"
-                type="number"
                 min={1}
                 value={resize.max_width}
-                onChange={(event) => changeOptions({ resize: { ...resize, max_width: dimensionFromText(event.target.value) } })}
+                read={dimensionFromText}
+                onChange={(value) => changeResize((rule) => (rule.type === "fitWithin" ? { ...rule, max_width: value ?? 1 } : rule))}
               />
             </div>
             <div className="macro-editor-field">
               <label className="label" htmlFor={`${id}-maxh`}>Max H</label>
-              <input
+              <NumberField
                 id={`${id}-maxh`}
                 className="input"
-                type="number"
                 min={1}
                 value={resize.max_height}
-                onChange={(event) => changeOptions({ resize: { ...resize, max_height: dimensionFromText(event.target.value) } })}
+                read={dimensionFromText}
+                onChange={(value) => changeResize((rule) => (rule.type === "fitWithin" ? { ...rule, max_height: value ?? 1 } : rule))}
               />
             </div>
           </div>
@@ -141,13 +140,13 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
         {resize.type === "width" && (
           <>
             <label className="label" htmlFor={`${id}-width`}>Width (px)</label>
-            <input
+            <NumberField
               id={`${id}-width`}
               className="input"
-              type="number"
               min={1}
               value={resize.width}
-              onChange={(event) => changeOptions({ resize: { type: "width", width: dimensionFromText(event.target.value) } })}
+              read={dimensionFromText}
+              onChange={(value) => changeOptions({ resize: { type: "width", width: value ?? 1 } })}
             />
           </>
         )}
@@ -162,18 +161,24 @@ export function MacroEditor({ macro, errorText, onCancel, onSave }: MacroEditorP
         />
 
         <span className="label">Output folder</span>
-        <div className="macro-folder">
+        <PathRow
+          className="macro-folder"
+          pathClassName="macro-folder-path"
+          path={draft.outputDir ?? null}
+          emptyText="Same folder as input"
+          end={
+            draft.outputDir != null && (
+              <button type="button" className="macro-link" onClick={() => change({ outputDir: null })}>
+                Clear
+              </button>
+            )
+          }
+        >
           <button type="button" className="btn-secondary" onClick={() => void browse()}>
             <Image size={16} aria-hidden="true" />
             Browse
           </button>
-          <span className="macro-folder-path">{draft.outputDir ?? "Same folder as input"}</span>
-          {draft.outputDir != null && (
-            <button type="button" className="macro-link" onClick={() => change({ outputDir: null })}>
-              Clear
-            </button>
-          )}
-        </div>
+        </PathRow>
       </div>
       {errorText !== null && <MacroErrorBox text={errorText} />}
       <div className="modal-actions macro-editor-footer">

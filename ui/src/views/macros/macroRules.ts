@@ -1,22 +1,12 @@
 import { formatBytes } from "../../lib/format";
+import { DEFAULT_OPTIONS } from "../../stores/defaults";
 import type { ConversionResult, Macro, ResizeMode } from "../../types/records";
 
 /** What "New Macro" opens the editor with: the default options, but speed 6 and metadata stripped. */
 export const NEW_MACRO_DEFAULTS: Macro = {
   name: "",
   description: "",
-  options: {
-    format: "avif",
-    quality: 80,
-    speed: 6,
-    lossless: false,
-    chromaSubsampling: "Yuv420",
-    stripMetadata: true,
-    resize: { type: "none" },
-    resizeAlgorithm: "lanczos",
-    lockAspectRatio: true,
-    preventUpscale: true,
-  },
+  options: { ...DEFAULT_OPTIONS, speed: 6, stripMetadata: true },
   outputDir: null,
   filenameSuffix: "_processed",
   isBuiltin: false,

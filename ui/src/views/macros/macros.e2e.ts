@@ -137,6 +137,24 @@ describe("macro editor", () => {
     });
   });
 
+  it("a cleared Max W takes the digits typed next as they are", async () => {
+    const page = await openMacros();
+    await page.getByRole("button", { name: "New Macro" }).click();
+    const editor = page.getByRole("dialog", { name: "New Macro" });
+    await editor.getByLabel("Name", { exact: true }).fill("Web 500");
+    await editor.getByLabel("Resize").selectOption("fitWithin");
+    await editor.getByLabel("Max W").click();
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Backspace");
+    expect(await editor.getByLabel("Max W").inputValue()).toBe("");
+    await page.keyboard.type("500");
+    expect(await editor.getByLabel("Max W").inputValue()).toBe("500");
+    await editor.getByRole("button", { name: "Save Macro" }).click();
+    await editor.waitFor({ state: "detached" });
+    const saved = (await invoked(page, "save_macro"))[0].args as { macro: Macro };
+    expect(saved.macro.options.resize).toEqual({ type: "fitWithin", max_width: 500, max_height: 1920 });
+  });
+
   it("editing a custom macro under a new name saves a new one; the folder can be chosen and cleared", async () => {
     const page = await openMacros({ services: { "dialog.open": "/picked/folder" } });
     await page.getByRole("button", { name: "Edit Mine" }).click();

@@ -2,12 +2,15 @@ import { FolderOpen, ImageIcon, Loader2, Plus, RotateCcw, Zap } from "lucide-rea
 import { useState } from "react";
 import { converterApi } from "../../api/converterApi";
 import { ConfirmModal } from "../../components/ConfirmModal";
+import { FormatButtons } from "../../components/FormatButtons";
+import { PathRow } from "../../components/PathRow";
+import { QualitySlider } from "../../components/QualitySlider";
 import { mapErrorMessage } from "../../lib/errors";
 import { formatBytes } from "../../lib/format";
 import { formatOnlyOptions } from "../../lib/formatOnlyOptions";
 import { pickFolder, pickSourceImage } from "../../lib/pickers";
+import { DEFAULT_OPTIONS } from "../../stores/defaults";
 import type { BatchResult, OutputFormat } from "../../types/records";
-import { FormatButtons } from "./FormatButtons";
 import { SizeRowCard } from "./SizeRowCard";
 import {
   addCustomRow,
@@ -25,7 +28,7 @@ export function MultiSizeView() {
   const [folder, setFolder] = useState<string | null>(null);
   const [rows, setRows] = useState(defaultRows);
   const [format, setFormat] = useState<OutputFormat>("avif");
-  const [quality, setQuality] = useState(80);
+  const [quality, setQuality] = useState(DEFAULT_OPTIONS.quality);
   const [running, setRunning] = useState(false);
   const [result, setResult] = useState<BatchResult | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -92,14 +95,13 @@ export function MultiSizeView() {
       </header>
 
       <div className="multisize-panel">
-        <div className="multisize-pick">
+        <PathRow className="multisize-pick" pathClassName="multisize-path" path={source}>
           <button type="button" className="btn-secondary" disabled={running} onClick={chooseSource}>
             <ImageIcon size={18} aria-hidden="true" />
             {source ? "Change Source" : "Select Source"}
           </button>
-          {source && <span className="multisize-path">{source}</span>}
-        </div>
-        <div className="multisize-pick">
+        </PathRow>
+        <PathRow className="multisize-pick" pathClassName="multisize-path" path={folder}>
           <button
             type="button"
             className={folder ? "btn-primary" : "btn-secondary"}
@@ -109,30 +111,35 @@ export function MultiSizeView() {
             <FolderOpen size={18} aria-hidden="true" />
             {folder ? "Change Output" : "Select Output Folder"}
           </button>
-          {folder && <span className="multisize-path">{folder}</span>}
-        </div>
+        </PathRow>
         <div className="multisize-settings">
           <span className="label">Format:</span>
-          <FormatButtons value={format} disabled={running} onChange={setFormat} />
-          <label className="multisize-quality">
-            <span className="label">Quality: {quality}</span>
-            <input
-              type="range"
-              min={1}
-              max={100}
-              value={quality}
-              aria-label="Default quality"
-              disabled={running}
-              onChange={(event) => setQuality(Number(event.target.value))}
-            />
-          </label>
+          <FormatButtons
+            value={format}
+            disabled={running}
+            onChange={setFormat}
+            className="multisize-formats"
+            buttonClassName="multisize-format"
+            selectedClassName="multisize-format is-selected"
+          />
+          <QualitySlider
+            captionClassName="multisize-quality"
+            aria-label="Default quality"
+            value={quality}
+            disabled={running}
+            onChange={setQuality}
+          />
         </div>
-        {source && folder && enabled > 0 && !running && (
-          <button type="button" className="btn-action multisize-generate" onClick={generate}>
-            <Zap size={20} aria-hidden="true" />
-            {generateText(enabled)}
-          </button>
-        )}
+        {/* The button's room is kept while it is absent, so that its coming and going
+            does not move the size list below. */}
+        <div className="multisize-generate-slot">
+          {source && folder && enabled > 0 && !running && (
+            <button type="button" className="btn-action multisize-generate" onClick={generate}>
+              <Zap size={20} aria-hidden="true" />
+              {generateText(enabled)}
+            </button>
+          )}
+        </div>
       </div>
 
       {running && (

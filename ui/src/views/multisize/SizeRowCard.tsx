@@ -1,4 +1,5 @@
 import { Trash2 } from "lucide-react";
+import { NumberField } from "../../components/NumberField";
 import { parseDimension, sizeLine, type SizeRow } from "./sizeRows";
 
 export interface SizeRowCardProps {
@@ -79,14 +80,14 @@ function DimensionInput({ label, value, disabled, onChange }: DimensionInputProp
   return (
     <label>
       <span className="label">{label}</span>
-      <input
+      <NumberField
         className="input"
-        type="number"
         min={1}
         placeholder="auto"
         disabled={disabled}
-        value={value ?? ""}
-        onChange={(event) => onChange(parseDimension(event.target.value))}
+        value={value}
+        read={parseDimension}
+        onChange={onChange}
       />
     </label>
   );

@@ -131,6 +131,35 @@ describe("multi-size view", () => {
     expect(await generateButtons(page).innerText()).toBe("GENERATE 7 SIZES");
   });
 
+  it("a cleared custom width takes the digits typed next as they are", async () => {
+    const page = await openView();
+    await chooseSourceAndFolder(page);
+    await page.getByRole("button", { name: "Add Custom" }).click();
+    const width = page.locator(".multisize-row-inputs").getByLabel("Width");
+    await width.click();
+    await page.keyboard.press("Control+A");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("500");
+    expect(await width.inputValue()).toBe("500");
+    await generateButtons(page).click();
+    const [call] = await invoked(page, "convert_multisize");
+    const sizes = (call.args as { request: { sizes: Array<{ name: string; width: number | null }> } }).request.sizes;
+    expect(sizes.find((size) => size.name === "Custom 1")?.width).toBe(500);
+  });
+
+  it("the generate button coming and going leaves the size list where it is", async () => {
+    const page = await openView();
+    const list = page.getByRole("heading", { name: "SIZES" });
+    const top = async () => (await list.boundingBox())!.y;
+    const before = await top();
+    await chooseSourceAndFolder(page);
+    await generateButtons(page).waitFor();
+    expect(await top()).toBe(before);
+    for (const name of ["Thumbnail (150×150)", "Small (300w)", "Medium (600w)", "Large (1200w)"]) await tick(page, name).uncheck();
+    expect(await generateButtons(page).count()).toBe(0);
+    expect(await top()).toBe(before);
+  });
+
   it("a refused run shows the mapped message and keeps the choices", async () => {
     const page = await openView({ reject: { convert_multisize: "A conversion is already in progress" } });
     await chooseSourceAndFolder(page);

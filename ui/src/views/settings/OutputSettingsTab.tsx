@@ -1,7 +1,7 @@
 import { FolderOpen, RotateCcw } from "lucide-react";
 import { useEffect, useState } from "react";
-import { openDialog } from "../../bridge";
 import { mapErrorMessage } from "../../lib/errors";
+import { pickFolder } from "../../lib/pickers";
 import { useSettingsStore } from "../../stores/settingsStore";
 import { SettingsCheck } from "./SettingsCheck";
 
@@ -15,8 +15,8 @@ function DefaultFolderSection() {
   const update = useSettingsStore((state) => state.update);
   const browse = async () => {
     try {
-      const path = await openDialog({ directory: true, multiple: false, title: "Default output folder" });
-      if (typeof path === "string") await update({ defaultOutputDir: path });
+      const path = await pickFolder("Default output folder");
+      if (path !== null) await update({ defaultOutputDir: path });
     } catch (error) {
       console.error("Failed to choose the default output folder:", error);
     }

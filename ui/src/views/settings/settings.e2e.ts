@@ -219,3 +219,23 @@ it("a preset saved in the presets view stays in the file when the settings windo
   expect(await invoked(page, "save_settings")).toEqual([]);
   expect((await invoked(page, "save_preset")).map((call) => (call.args!.preset as { name: string }).name)).toEqual(["Mine"]);
 });
+
+describe("settings window layout", () => {
+  it.each([
+    [1000, 700, undefined],
+    [1400, 900, undefined],
+    [1400, 900, WINDOWS_AGENT],
+  ])("at %i x %i the tab buttons stay in place while switching tabs", async (width, height, userAgent) => {
+    // The Windows agent adds the right-click section, the tallest GENERAL there is.
+    const page = await openSettings(userAgent ? { userAgent } : {});
+    await page.setViewportSize({ width, height });
+    const tabs = page.getByRole("tab");
+    const places = async () => JSON.stringify(await tabs.evaluateAll((buttons) => buttons.map((b) => b.getBoundingClientRect().toJSON())));
+    const first = await places();
+    for (const name of ["OUTPUT", "ABOUT", "GENERAL"]) {
+      await page.getByRole("tab", { name }).click();
+      await expect.poll(() => page.getByRole("tab", { name }).getAttribute("aria-selected")).toBe("true");
+      expect(await places(), name).toBe(first);
+    }
+  });
+});

@@ -1,9 +1,12 @@
 import { useState } from "react";
 import { AlertCircle, Eye, FolderOpen, Square } from "lucide-react";
 import { converterApi } from "../../api/converterApi";
-import { openDialog } from "../../bridge";
+import { FormatButtons } from "../../components/FormatButtons";
+import { PathRow } from "../../components/PathRow";
+import { QualitySlider } from "../../components/QualitySlider";
 import { mapErrorMessage } from "../../lib/errors";
-import { FORMAT_CARDS } from "../../components/FormatCards";
+import { pickFolder } from "../../lib/pickers";
+import { DEFAULT_OPTIONS } from "../../stores/defaults";
 import { formatOnlyOptions } from "../../lib/formatOnlyOptions";
 import type { WatchStatus } from "../../types/records";
 import { useWatchEventLog, useWatchStatus } from "./useWatchSync";
@@ -13,8 +16,7 @@ import "./watch.css";
 
 async function chooseFolder(title: string, failure: string): Promise<string | null> {
   try {
-    const chosen = await openDialog({ directory: true, multiple: false, title });
-    return typeof chosen === "string" ? chosen : null;
+    return await pickFolder(title);
   } catch (error) {
     console.error(failure, error);
     return null;
@@ -26,7 +28,7 @@ export function WatchView() {
   const [watchDir, setWatchDir] = useState<string | null>(null);
   const [outputDir, setOutputDir] = useState<string | null>(null);
   const [format, setFormat] = useState<WatchFormat>("avif");
-  const [quality, setQuality] = useState(80);
+  const [quality, setQuality] = useState(DEFAULT_OPTIONS.quality);
   const [recursive, setRecursive] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [status, setStatus] = useWatchStatus((running: WatchStatus) => {
@@ -72,14 +74,13 @@ export function WatchView() {
         {status === null ? (
           <>
             <p className="watch-subtitle">Auto-convert any image dropped into the watched folder.</p>
-            <div className="watch-folder-row">
+            <PathRow className="watch-folder-row" pathClassName="watch-path" path={watchDir}>
               <button type="button" className="btn-secondary" onClick={selectWatchDir}>
                 <FolderOpen aria-hidden="true" />
                 {watchDir === null ? "Select Watch Folder" : "Change Watch Folder"}
               </button>
-              {watchDir !== null && <span className="watch-path">{watchDir}</span>}
-            </div>
-            <div className="watch-folder-row">
+            </PathRow>
+            <PathRow className="watch-folder-row" pathClassName="watch-path" path={outputDir}>
               <button
                 type="button"
                 className={outputDir === null ? "btn-secondary" : "btn-primary"}
@@ -88,34 +89,17 @@ export function WatchView() {
                 <FolderOpen aria-hidden="true" />
                 {outputDir === null ? "Select Output Folder" : "Change Output Folder"}
               </button>
-              {outputDir !== null && <span className="watch-path">{outputDir}</span>}
-            </div>
+            </PathRow>
             <div className="watch-options">
               <span className="label">Format:</span>
-              <div className="watch-formats">
-                {FORMAT_CARDS.map((card) => (
-                  <button
-                    key={card.value}
-                    type="button"
-                    className={card.value === format ? "btn-primary" : "btn-secondary"}
-                    aria-pressed={card.value === format}
-                    onClick={() => setFormat(card.value)}
-                  >
-                    {card.label}
-                  </button>
-                ))}
-              </div>
-              <label className="watch-quality">
-                <span className="label">Quality: {quality}</span>
-                <input
-                  type="range"
-                  min={1}
-                  max={100}
-                  value={quality}
-                  aria-label="Quality"
-                  onChange={(e) => setQuality(Number(e.target.value))}
-                />
-              </label>
+              <FormatButtons
+                value={format}
+                onChange={setFormat}
+                className="watch-formats"
+                buttonClassName="btn-secondary"
+                selectedClassName="btn-primary"
+              />
+              <QualitySlider captionClassName="watch-quality" aria-label="Quality" value={quality} onChange={setQuality} />
               <label className="watch-recursive">
                 <input
                   type="checkbox"

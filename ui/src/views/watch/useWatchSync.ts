@@ -1,8 +1,8 @@
 // The view's links to the native watch: the first status, the polling while a
 // watch runs, and the "watch-event" log. All of them stop when the view is left.
-import { useEffect, useRef, useState, type Dispatch, type SetStateAction } from "react";
+import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from "react";
 import { converterApi } from "../../api/converterApi";
-import { listen, type Unlisten } from "../../bridge";
+import { useBridgeEvent } from "../../hooks/useBridgeEvent";
 import type { WatchEvent, WatchStatus } from "../../types/records";
 import { WATCH_POLL_MS, withEvent } from "./watchLog";
 
@@ -62,19 +62,7 @@ export function useWatchStatus(onFirstStatus: (status: WatchStatus) => void) {
 /** The events that arrive while the view is shown, newest first. */
 export function useWatchEventLog(): [WatchEvent[], Dispatch<SetStateAction<WatchEvent[]>>] {
   const [events, setEvents] = useState<WatchEvent[]>([]);
-  useEffect(() => {
-    let shown = true;
-    let unlisten: Unlisten | null = null;
-    listen<WatchEvent>("watch-event", (event) => {
-      if (shown) setEvents((log) => withEvent(log, event));
-    }).then((stop) => {
-      if (shown) unlisten = stop;
-      else stop();
-    });
-    return () => {
-      shown = false;
-      unlisten?.();
-    };
-  }, []);
+  const record = useCallback((event: WatchEvent) => setEvents((log) => withEvent(log, event)), []);
+  useBridgeEvent("watch-event", record);
   return [events, setEvents];
 }
