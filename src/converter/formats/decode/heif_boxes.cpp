@@ -221,14 +221,20 @@ std::optional<PrimaryPicture> picture_of(const Meta& meta, std::uint64_t file_le
     const bool grid = primary->type == fourcc("grid");
     if (!grid && !is_coded_image(meta, meta.primary)) return std::nullopt;
     // libheif refuses images beyond its size limit wherever they are.
-    for (const Box& property : meta.properties)
-        if (property.type == fourcc("ispe") && !read_ispe(property)) return std::nullopt;
+    Size largest;
+    for (const Box& property : meta.properties) {
+        if (property.type != fourcc("ispe")) continue;
+        const auto size = read_ispe(property);
+        if (!size) return std::nullopt;
+        if (std::uint64_t{size->width} * size->height > std::uint64_t{largest.width} * largest.height) largest = *size;
+    }
 
     const auto references = read_reference_facts(meta);
     if (!references) return std::nullopt;
     const auto size = transformed_size(meta, meta.primary);
     if (!size) return std::nullopt;
-    PrimaryPicture picture{size->width, size->height, references->primary_alpha, std::nullopt};
+    PrimaryPicture picture{size->width,    size->height, largest.width, largest.height, references->primary_alpha,
+                           std::nullopt};
     if (!grid) return picture;
 
     // A grid's alpha may come from its tiles; not answered here.

@@ -30,6 +30,10 @@ struct GridDescriptor {
 struct PrimaryPicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // The largest picture any ispe of the file states (the primary's before
+    // its crop, a tile's, ...): the decode holds each to its limit.
+    std::uint32_t largest_width = 0;
+    std::uint32_t largest_height = 0;
     bool has_alpha = false;
     std::optional<GridDescriptor> grid;
 };

@@ -5,6 +5,7 @@
 
 #include <avif/avif.h>
 
+#include "converter/formats/decode/avif_clean_aperture.hpp"
 #include "converter/formats/decode/avif_file_io.hpp"
 
 namespace quorvex::converter {
@@ -30,6 +31,7 @@ Orientation avif_orientation(decode_io::FileRanges& file) {
     if (!decoder) return Orientation::Upright;
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
+    codecs::accept_every_clean_aperture(decoder);
     avifDecoderSetIO(decoder, &io.io);
     if (avifDecoderParse(decoder) != AVIF_RESULT_OK) return Orientation::Upright;
     const avifImage* image = decoder->image;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "converter/formats/decode/probe.hpp"
@@ -105,6 +106,22 @@ TEST(DecodeHeif, OverlayCanvasInsideAGridIsHeldToTheDecodeLimit) {
             << error.joined();
     EXPECT_LT(elapsed, std::chrono::seconds(5));
     EXPECT_LT(peak_resident() - peak_before, 64u << 20);
+}
+
+// A 32 x 16 grid whose tile's ispe was edited to claim 16384 x 16384: the
+// decode refuses it by the limit, so the header probe must not answer either.
+TEST(DecodeHeif, IspeOverTheLimitIsAnsweredByNeitherProbeNorDecode) {
+    auto bytes = test::read_file_bytes(fixture("heic-rgb.heic"));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto ispe = text.find("ispe");
+    ASSERT_NE(ispe, std::string_view::npos);
+    for (std::size_t i = 0; i < 8; ++i) bytes[ispe + 8 + i] = (i % 4 == 2) ? 0x40 : 0;  // 0x4000 twice
+    const test::ScratchDir dir;
+    test::write_file_bytes(dir / "edited.heic", bytes);
+    EXPECT_FALSE(probe_image_header(dir / "edited.heic"));
+    const auto facts = image_facts_of_file(dir / "edited.heic");
+    ASSERT_FALSE(facts);
+    EXPECT_NE(facts.error().joined().find("16384x16384"), std::string::npos) << facts.error().joined();
 }
 
 TEST(DecodeImageBytes, HeifBrandsGoToLibheifUnchanged) {
