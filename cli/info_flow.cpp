@@ -33,10 +33,9 @@ Result<std::string> describe(const fs::path& path) {
 
     const std::string file_name = path.filename().native();
     const std::string name = is_valid_utf8(file_name) ? file_name : std::string();
-    const std::string raw_extension = path.filename().extension().native();
-    const std::string extension = is_valid_utf8(file_name) && !raw_extension.empty()
-                                      ? ascii_lower(std::string_view(raw_extension).substr(1))
-                                      : std::string();
+    // The extension stands for itself: a name that is not valid text may
+    // still end in one that is. Lower-cased as the desktop's image info does.
+    const std::string extension = unicode_lower(lower_extension(path));
 
     auto facts = converter::image_facts_of_file(path);
     if (!facts) return std::unexpected(std::move(facts.error()));

@@ -67,7 +67,7 @@ TEST_F(OrientationCommands, SingleConversion) {
         bool strip;
         Size size;
     } cases[] = {{"webp", false, {32, 48}}, {"avif", false, {32, 48}}, {"jpg", true, {32, 48}},
-                 {"jpg", false, {48, 32}}, {"png", false, {48, 32}}};
+                 {"jpg", false, {48, 32}}, {"png", false, {32, 48}}};
     for (const auto& c : cases) {
         const std::string out = (dir_ / ("single-" + std::to_string(c.strip) + "." + c.format)).string();
         const auto answer = call(*table_, "convert_image",

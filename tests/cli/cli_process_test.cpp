@@ -86,6 +86,9 @@ protected:
         std::string heic = quorvex::test::read_file_text(dir_ / "pic.heic");
         heic.replace(8, 4, "mif1");
         std::ofstream(dir_ / "mif1.heic", std::ios::binary) << heic;
+        // Cut inside the coded picture: libheif's own message ends the chain.
+        const std::string whole_heic = quorvex::test::read_file_text(dir_ / "pic.heic");
+        std::ofstream(dir_ / "cut.heic", std::ios::binary) << whole_heic.substr(0, whole_heic.find("mdat") + 20);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     static CliRun cli(const std::vector<std::string>& args) { return run_cli(args, dir_); }
@@ -176,6 +179,8 @@ TEST_F(CliProcess, InfoErrorChains) {
         {"empty.png", "^error: Failed to read empty\\.png: Failed to decode image: Failed to decode image: .+\n$"},
         {"notes.txt", "^error: Failed to read notes\\.txt: Failed to decode image: Failed to decode image: .+\n$"},
         {"mif1.heic", "^error: Failed to read mif1\\.heic: Failed to decode image: Failed to decode image: .+\n$"},
+        {"cut.heic", "^error: Failed to read cut\\.heic: Failed to decode image: Failed to parse HEIF/HEIC container: "
+                     "[^\n]+\n$"},
     };
     for (const auto& c : cases) {
         const CliRun run = cli({"info", c.file});
@@ -183,6 +188,17 @@ TEST_F(CliProcess, InfoErrorChains) {
         EXPECT_EQ(run.out, "") << c.file;
         EXPECT_TRUE(std::regex_search(run.err, std::regex(c.err_regex))) << c.file << ":\n" << run.err;
     }
+}
+
+// The name line needs the whole name to be text; the format line only the
+// part after the last dot.
+TEST_F(CliProcess, InfoOnANameThatIsNotText) {
+    const std::string name = "caf\xe9.PNG";  // Latin-1, not UTF-8
+    fs::copy_file(dir_ / "alpha.png", dir_ / name, fs::copy_options::overwrite_existing);
+    const CliRun run = cli({"info", name});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("file:     caf\ufffd.PNG\nname:     \n"));
+    EXPECT_THAT(run.out, HasSubstr("format:   png\n"));
 }
 
 TEST_F(CliProcess, ConvertsEveryInputToEveryOutput) {
@@ -232,7 +248,7 @@ TEST_F(CliProcess, ConvertedPhotosStandUpright) {
     } cases[] = {
         {{"convert", "turned.jpg", "turned.webp"}, "48\u00d764"},
         {{"convert", "turned.jpg", "turned.png"}, "48\u00d764"},
-        {{"convert", "turned.jpg", "kept.png", "--keep-metadata"}, "64\u00d748"},
+        {{"convert", "turned.jpg", "kept.png", "--keep-metadata"}, "48\u00d764"},
         {{"convert", "turned.jpg", "small.avif", "--max-dim", "32", "-s", "10"}, "24\u00d732"},
         {{"convert", "turned.jpg", "kept.jpg", "--keep-metadata"}, "64\u00d748"},
     };

@@ -180,8 +180,11 @@ Orientation output_turn(const fs::path& input_path, const fs::path& output_path,
                         const records::ConversionOptions& options) {
     const Orientation stored = read_source_orientation(input_path);
     if (stored == Orientation::Upright) return stored;
-    // The copied tag turns the stored pixels; turning them too would turn twice.
-    if (!options.stripMetadata && source_exif_travels(input_path, output_path, options.format))
+    // A JPEG's copied tag turns the stored pixels; turning them too would turn
+    // twice. A PNG's EXIF is read by few viewers: it gets upright pixels, and
+    // its copied tag is set to say so.
+    if (!options.stripMetadata && is_jpeg_output(options.format) &&
+        source_exif_travels(input_path, output_path, options.format))
         return Orientation::Upright;
     return stored;
 }

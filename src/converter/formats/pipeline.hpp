@@ -19,8 +19,9 @@ Result<records::ConversionResult> convert_decoded(const std::filesystem::path& i
                                                   const records::ConversionOptions& options);
 
 // The turn a conversion gives the decoded pixels so that the output shows as
-// the source does: the source's orientation, unless the output carries the
-// source's EXIF block (and with it the tag that turns the stored pixels).
+// the source does: the source's orientation, unless the output is a JPEG
+// that carries the source's EXIF block (and with it the tag that turns the
+// stored pixels). A PNG output is always turned; its copied tag says upright.
 Orientation output_turn(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                         const records::ConversionOptions& options);
 

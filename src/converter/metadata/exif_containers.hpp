@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.hpp"
@@ -23,6 +24,8 @@ inline constexpr const char* kNoExif = "No EXIF data found!";
 Result<std::optional<Bytes>> find_in_jpeg(std::span<const std::uint8_t> file);
 Result<std::optional<Bytes>> find_in_png(std::span<const std::uint8_t> file);
 Result<std::optional<Bytes>> find_in_webp(std::span<const std::uint8_t> file);
+// The EXIF of one PNG chunk: nothing unless it is a raw-profile zTXt chunk.
+Result<std::optional<Bytes>> find_in_png_chunk(std::string_view type, std::span<const std::uint8_t> data);
 
 // Writers: APP1 right after SOI with every other APP1 removed; zTXt right
 // after IHDR with every other raw-profile EXIF chunk removed.

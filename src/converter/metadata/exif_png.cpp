@@ -1,5 +1,5 @@
 // EXIF in PNG: a zTXt chunk "Raw profile type exif" holding the raw-profile
-// text form (eXIf chunks are deliberately not looked at).
+// text form (eXIf chunks are not carried over).
 
 #include <zlib.h>
 
@@ -167,21 +167,24 @@ Result<Bytes> parse_raw_profile_text(std::string_view text) {
     return Bytes(data.begin(), data.end());
 }
 
+Result<std::optional<Bytes>> find_in_png_chunk(std::string_view type, std::span<const std::uint8_t> data) {
+    std::span<const std::uint8_t> compressed;
+    if (!is_exif_profile(Chunk{0, 0, type, data}, &compressed)) return std::nullopt;
+    if (compressed.empty() || compressed[0] != 0) return fail("Unknown zTXt compression method");
+    auto text = inflate_text(compressed.subspan(1));
+    if (!text) return std::unexpected(text.error());
+    auto exif = parse_raw_profile_text(*text);
+    if (!exif) return std::unexpected(exif.error());
+    return std::move(*exif);
+}
+
 Result<std::optional<Bytes>> find_in_png(std::span<const std::uint8_t> file) {
     std::optional<Result<Bytes>> found;
     const auto walked = walk_chunks(file, [&](const Chunk& chunk) {
-        std::span<const std::uint8_t> compressed;
-        if (!is_exif_profile(chunk, &compressed)) return true;
-        if (compressed.empty() || compressed[0] != 0) {
-            found = fail("Unknown zTXt compression method");
-            return false;
-        }
-        auto text = inflate_text(compressed.subspan(1));
-        if (!text) {
-            found = std::unexpected(text.error());
-            return false;
-        }
-        found = parse_raw_profile_text(*text);
+        if (!is_exif_profile(chunk)) return true;
+        auto exif = find_in_png_chunk(chunk.type, chunk.data);
+        if (exif) found = std::move(**exif);
+        else found = std::unexpected(std::move(exif.error()));
         return false;
     });
     if (!walked) return std::unexpected(walked.error());

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -11,27 +10,33 @@
 #include "common/atomic_write.hpp"
 #include "common/log.hpp"
 #include "common/text.hpp"
+#include "converter/formats/decode/file_bytes.hpp"
 #include "converter/formats/format_table.hpp"
 #include "converter/metadata/exif.hpp"
 #include "converter/metadata/exif_containers.hpp"
+#include "converter/metadata/exif_orientation.hpp"
 
 namespace quorvex::converter {
 namespace {
 
 constexpr const char* kLogTarget = "quorvex_lib::converter::metadata";
 
-// Up to `limit` bytes from the start of the file (all of it by default).
-Result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path,
-                                            std::size_t limit = static_cast<std::size_t>(-1)) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("Can't open " + path.string());
-    std::vector<std::uint8_t> bytes;
-    std::array<char, 65536> buffer{};
-    while (bytes.size() < limit && in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(std::min(buffer.size(), limit - bytes.size())));
-        bytes.insert(bytes.end(), buffer.data(), buffer.data() + in.gcount());
+// Up to `limit` bytes from the start of the file (all of it by default),
+// opened as the decoder opens its input: a path swapped for a named pipe
+// must not hold the conversion waiting for a writer.
+Result<decode_io::ByteBuffer> read_file(const std::filesystem::path& path,
+                                        std::uint64_t limit = decode_io::kReadLimit) {
+    auto file = decode_io::InputFile::open(path);
+    if (!file) return fail("Can't open " + path.string());
+    decode_io::ByteBuffer bytes;
+    if (limit < decode_io::kReadLimit) {
+        bytes.resize(static_cast<std::size_t>(limit));
+        const auto got = file->read_some(bytes.data(), bytes.size());
+        if (!got) return fail("Can't read " + path.string());
+        bytes.resize(*got);
+    } else if (!file->read_rest(bytes)) {
+        return fail("Can't read " + path.string());
     }
-    if (in.bad()) return fail("Can't read " + path.string());
     return bytes;
 }
 
@@ -64,7 +69,8 @@ Result<std::vector<std::uint8_t>> splice(const std::filesystem::path& output, st
     if (!container) return std::unexpected(container.error());
     switch (*container) {
         case ExifContainer::Jpeg: return exif::put_in_jpeg(file, exif);
-        case ExifContainer::Png: return exif::put_in_png(file, exif);
+        // PNG output is written upright (see output_turn): the tag must not turn it again.
+        case ExifContainer::Png: return exif::put_in_png(file, exif::with_upright_orientation(exif));
         case ExifContainer::Webp: return fail("Can't write Metadata - WebP output is not written");
     }
     return fail("Can't read Metadata - Unsupported file type!");

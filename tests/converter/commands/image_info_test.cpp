@@ -204,7 +204,7 @@ TEST(ImageInfoCorpus, EstimateNamesTheSizeTheConversionWrites) {
         {OutputFormat::Webp, false, 500, 751},  // WebP carries no EXIF: turned
         {OutputFormat::Jpg, true, 500, 751},    // stripped: turned
         {OutputFormat::Jpg, false, 500, 333},   // the tag travels: stored
-        {OutputFormat::Png, false, 500, 333},
+        {OutputFormat::Png, false, 500, 751},   // PNG is written upright, its tag says 1
     };
     for (const auto& c : cases) {
         ConversionOptions options = options_of(c.format, 60, ResizeMode::width(500));

@@ -9,6 +9,7 @@
 #include "common/log.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/metadata/exif.hpp"
+#include "converter/metadata/exif_orientation.hpp"
 #include "support/command_output.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/file_bytes.hpp"
@@ -86,9 +87,12 @@ TEST_F(PreserveExif, JpegToPngWritesARawProfileThatReadsBack) {
     const auto out = encoded_file("out.png", OutputFormat::Png);
     preserve_exif(CAMERA_JPEG, out, OutputFormat::Png);
     EXPECT_EQ(exiftool_tag(out, "Make"), "QuorvexTestCam");
-    EXPECT_EQ(exiftool_tag(out, "Orientation"), "6");
-    // The PNG is itself a source now, and carries the same block.
-    EXPECT_EQ(read_exif_block(out).value(), read_exif_block(CAMERA_JPEG).value());
+    // PNG pixels are written upright, so the copied tag says 1.
+    EXPECT_EQ(exiftool_tag(out, "Orientation"), "1");
+    // The PNG is itself a source now, and carries the same block but for that.
+    const auto block = read_exif_block(CAMERA_JPEG).value().value();
+    EXPECT_NE(exif::find_orientation_entry(block).value().value, 1u);
+    EXPECT_EQ(read_exif_block(out).value(), exif::with_upright_orientation(block));
     // The image still decodes.
     EXPECT_NE(test::command_output("identify '" + out.string() + "' 2>&1").find("PNG 12x9"), std::string::npos);
 }

@@ -1,23 +1,19 @@
 // AVIF through libavif with dav1d: 8-bit content to Rgb8/Rgba8, deeper
-// content to Rgb16/Rgba16 (scaled to the full 16-bit range).
+// content to Rgb16/Rgba16 (scaled to the full 16-bit range), cut to its
+// clean aperture. Rotation and mirroring are the orientation's (source_orientation).
 
 #include <avif/avif.h>
 
 #include <string>
 #include <thread>
 
+#include "converter/formats/decode/avif_clean_aperture.hpp"
+#include "converter/formats/decode/avif_file_io.hpp"
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/layout_rules.hpp"
 
 namespace quorvex::converter::codecs {
 namespace {
-
-struct AvifDecoderOwner {
-    avifDecoder* decoder = avifDecoderCreate();
-    ~AvifDecoderOwner() {
-        if (decoder) avifDecoderDestroy(decoder);
-    }
-};
 
 Error avif_error(const avifDecoder* decoder, avifResult result) {
     std::string text = std::string("AVIF: ") + avifResultToString(result);
@@ -35,6 +31,7 @@ Result<DecodedImage> decode_avif(Bytes bytes) {
     decoder->maxThreads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
+    accept_every_clean_aperture(decoder);
 
     avifResult result = avifDecoderSetIOMemory(decoder, bytes.data(), bytes.size());
     if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
@@ -60,6 +57,11 @@ Result<DecodedImage> decode_avif(Bytes bytes) {
     rgb.pixels = deep ? reinterpret_cast<std::uint8_t*>(image->u16().data()) : image->u8().data();
     result = avifImageYUVToRGB(decoder->image, &rgb);
     if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
+    if (decoder->image->transformFlags & AVIF_TRANSFORM_CLAP) {
+        const auto kept = clean_aperture_rect(decoder->image->clap, image->width, image->height);
+        if (!kept) return fail("AVIF: the clean aperture leaves no picture");
+        crop_in_place(*image, *kept);
+    }
     return image;
 }
 

@@ -221,14 +221,20 @@ std::optional<PrimaryPicture> picture_of(const Meta& meta, std::uint64_t file_le
     const bool grid = primary->type == fourcc("grid");
     if (!grid && !is_coded_image(meta, meta.primary)) return std::nullopt;
     // libheif refuses images beyond its size limit wherever they are.
-    for (const Box& property : meta.properties)
-        if (property.type == fourcc("ispe") && !read_ispe(property)) return std::nullopt;
+    Size largest;
+    for (const Box& property : meta.properties) {
+        if (property.type != fourcc("ispe")) continue;
+        const auto size = read_ispe(property);
+        if (!size) return std::nullopt;
+        if (std::uint64_t{size->width} * size->height > std::uint64_t{largest.width} * largest.height) largest = *size;
+    }
 
     const auto references = read_reference_facts(meta);
     if (!references) return std::nullopt;
     const auto size = transformed_size(meta, meta.primary);
     if (!size) return std::nullopt;
-    PrimaryPicture picture{size->width, size->height, references->primary_alpha, std::nullopt};
+    PrimaryPicture picture{size->width,    size->height, largest.width, largest.height, references->primary_alpha,
+                           std::nullopt};
     if (!grid) return picture;
 
     // A grid's alpha may come from its tiles; not answered here.
@@ -314,6 +320,77 @@ bool grid_descriptor_agrees(std::span<const std::uint8_t> bytes, const GridDescr
     }
     const std::uint32_t tiles = (std::uint32_t{rows} + 1) * (std::uint32_t{columns} + 1);
     return width == grid.width && height == grid.height && tiles == grid.tiles;
+}
+
+namespace {
+
+// The first extent of an item's bytes, in the file or in idat: enough for
+// the few fields at the start of a grid's or an overlay's data.
+std::optional<Bytes> item_data(const Meta& meta, std::uint32_t id, Bytes file) {
+    const auto found = meta.locations.find(id);
+    if (found == meta.locations.end() || found->second.extents.empty()) return std::nullopt;
+    const Location& location = found->second;
+    const Bytes holder = location.method == 1 ? (meta.idat ? meta.idat->body : Bytes{}) : file;
+    const Extent& extent = location.extents.front();
+    if (location.base > holder.size() || extent.offset > holder.size() - location.base) return std::nullopt;
+    const std::uint64_t start = location.base + extent.offset;
+    if (extent.length > holder.size() - start) return std::nullopt;
+    return holder.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(extent.length));
+}
+
+// The output size a grid (after rows and columns) or an overlay (after its
+// fill colour) declares: 16-bit fields, or 32-bit ones when flag 1 is set.
+std::optional<DeclaredSize> derived_output(Bytes data, bool overlay) {
+    Cursor cursor(data);
+    std::uint8_t version = 0, flags = 0;
+    if (!cursor.u8(version) || !cursor.u8(flags)) return std::nullopt;
+    if (!cursor.skip(overlay ? 8 : 2)) return std::nullopt;
+    DeclaredSize size;
+    if (flags & 1) {
+        if (!cursor.u32(size.width) || !cursor.u32(size.height)) return std::nullopt;
+    } else {
+        std::uint16_t width = 0, height = 0;
+        if (!cursor.u16(width) || !cursor.u16(height)) return std::nullopt;
+        size = {width, height};
+    }
+    return size;
+}
+
+}  // namespace
+
+std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uint8_t> file) {
+    std::uint64_t offset = 0;
+    BoxHeader header;
+    for (;; offset += header.length) {
+        if (read_box_header(file, offset, header) != HeaderRead::Ok || header.length > file.size() - offset)
+            return std::nullopt;
+        if (header.type == fourcc("meta")) break;
+    }
+    const auto start = static_cast<std::size_t>(offset + header.header_length);
+    const Box meta_box{header.type, file.subspan(start, static_cast<std::size_t>(header.length - header.header_length)),
+                       start};
+    Meta meta;
+    if (!read_meta(meta_box, meta)) return std::nullopt;
+
+    std::vector<DeclaredSize> sizes;
+    for (const Box& property : meta.properties) {
+        if (property.type != fourcc("ispe")) continue;
+        Cursor cursor(property.body);
+        std::uint8_t version = 0;
+        std::uint32_t flags = 0;
+        DeclaredSize size;
+        if (cursor.full_header(version, flags) && cursor.u32(size.width) && cursor.u32(size.height))
+            sizes.push_back(size);
+    }
+    for (const auto& [id, item] : meta.items) {
+        const bool grid = item.type == fourcc("grid"), overlay = item.type == fourcc("iovl");
+        if (!grid && !overlay) continue;
+        const auto data = item_data(meta, id, file);
+        const auto size = data ? derived_output(*data, overlay) : std::nullopt;
+        if (!size) return std::nullopt;
+        sizes.push_back(*size);
+    }
+    return sizes;
 }
 
 std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file) {

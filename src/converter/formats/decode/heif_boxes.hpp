@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace quorvex::converter::codecs::heif_boxes {
 
@@ -29,6 +30,10 @@ struct GridDescriptor {
 struct PrimaryPicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    // The largest picture any ispe of the file states (the primary's before
+    // its crop, a tile's, ...): the decode holds each to its limit.
+    std::uint32_t largest_width = 0;
+    std::uint32_t largest_height = 0;
     bool has_alpha = false;
     std::optional<GridDescriptor> grid;
 };
@@ -55,5 +60,18 @@ bool grid_descriptor_agrees(std::span<const std::uint8_t> bytes, const GridDescr
 // The whole reading for a file held in memory: the primary picture, or
 // nothing when the reader is unsure.
 std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file);
+
+// A picture size a file declares: the spatial extent of an image item, or
+// the output a grid or overlay item's own data gives, which libheif
+// allocates as it decodes whatever the primary item's size.
+struct DeclaredSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// Every size the image items of a file held in memory declare, so that a
+// decode can be refused before libheif allocates them; nothing when the
+// header boxes cannot be read.
+std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uint8_t> file);
 
 }  // namespace quorvex::converter::codecs::heif_boxes

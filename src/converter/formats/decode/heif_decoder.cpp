@@ -7,14 +7,19 @@
 
 #include <fmt/format.h>
 
+#include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/decode/heif_boxes.hpp"
 #include "converter/formats/decode/layout_rules.hpp"
 #include "converter/formats/decode/read_input.hpp"
 
 namespace quorvex::converter {
 namespace {
 
+// libheif ends some of its messages with a line break; the chain is one line.
 Error heif_error_text(const heif_error& error) {
-    return Error(error.message && *error.message ? std::string(error.message) : std::string("libheif error"));
+    std::string text = error.message ? std::string(error.message) : std::string();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    return Error(text.empty() ? std::string("libheif error") : std::move(text));
 }
 
 // Frees the libheif objects in reverse order of creation, then releases the
@@ -35,6 +40,29 @@ struct HeifSession {
     HeifSession& operator=(const HeifSession&) = delete;
 };
 
+// libheif allocates every picture the file declares (a grid's or an
+// overlay's canvas too, whatever the size of the primary image built from
+// it), each as large as our final buffer at most, and its own limits in
+// this version bound only the sides. So every declared size must pass the
+// decode limit before anything is decoded.
+Status check_declared_sizes(const heif_image_handle* handle, std::span<const std::uint8_t> bytes,
+                            PixelLayout layout) {
+    const auto check = [&](std::int64_t width, std::int64_t height) -> Status {
+        if (width <= 0 || height <= 0) return {};  // not declared; libheif refuses what it needs
+        return codecs::check_allocation(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
+                                        layout);
+    };
+    if (auto ok = check(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)); !ok) return ok;
+    if (auto ok = check(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)); !ok)
+        return ok;
+    // Files our box reader cannot follow are left to libheif's own checks.
+    const auto declared = codecs::heif_boxes::declared_sizes(bytes);
+    if (!declared) return {};
+    for (const auto& size : *declared)
+        if (auto ok = check(size.width, size.height); !ok) return ok;
+    return {};
+}
+
 Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::uint8_t> bytes) {
     session.context = heif_context_alloc();
     if (!session.context)
@@ -46,6 +74,8 @@ Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::u
     if (error.code != heif_error_Ok) return fail(heif_error_text(error), "HEIF file has no primary image item");
 
     const bool alpha = heif_image_handle_has_alpha_channel(session.handle) != 0;
+    if (auto ok = check_declared_sizes(session.handle, bytes, codecs::heif_layout(alpha)); !ok)
+        return std::unexpected(std::move(ok.error()));
     error = heif_decode_image(session.handle, &session.image, heif_colorspace_RGB,
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr);
     if (error.code != heif_error_Ok)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/header_probes.hpp"
 #include "converter/formats/decode/heif_boxes.hpp"
 #include "converter/formats/decode/layout_rules.hpp"
@@ -47,6 +48,11 @@ std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
         }
         const auto& picture = reading.picture;
         if (picture.grid && !grid_agrees(file, head, *picture.grid)) return std::nullopt;
+        // The decode refuses a picture over the decode limit before decoding it.
+        const PixelLayout layout = heif_layout(picture.has_alpha);
+        if (!check_allocation(picture.width, picture.height, layout) ||
+            !check_allocation(picture.largest_width, picture.largest_height, layout))
+            return std::nullopt;
         return facts_of_layout(heif_layout(picture.has_alpha), picture.width, picture.height);
     }
 }

@@ -47,10 +47,15 @@ struct JpegReadState {
     std::longjmp(error->jump, 1);
 }
 
+// Warnings after which libjpeg pads the missing rows with grey: the data
+// ran out (file cut short), or a marker came where scan data should be (cut
+// short before an end-of-image marker, or fewer rows than the header says).
+bool data_missing(int code) { return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER; }
+
 void jpeg_emit_message(j_common_ptr cinfo, int level) {
-    // A file cut short only warns in libjpeg and decodes grey padding; treat
-    // it as the error it is. Other warnings (stray bytes) are tolerated.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpeg_error_exit(cinfo);
+    // Treat the padded picture as the error it is. Other warnings (stray
+    // bytes between segments) leave the picture whole and are tolerated.
+    if (level < 0 && data_missing(cinfo->err->msg_code)) jpeg_error_exit(cinfo);
 }
 
 void jpeg_output_nothing(j_common_ptr) {}

@@ -5,15 +5,11 @@
 
 #include <avif/avif.h>
 
+#include "converter/formats/decode/avif_clean_aperture.hpp"
+#include "converter/formats/decode/avif_file_io.hpp"
+
 namespace quorvex::converter {
 namespace {
-
-struct DecoderOwner {
-    avifDecoder* decoder = avifDecoderCreate();
-    ~DecoderOwner() {
-        if (decoder) avifDecoderDestroy(decoder);
-    }
-};
 
 // Index: anticlockwise quarter turns of 'irot'. Columns: no mirror, then
 // libavif's mirror modes 0 (top and bottom exchanged) and 1 (left and right
@@ -27,13 +23,16 @@ constexpr Orientation ROTATE_THEN_MIRROR[4][3] = {
 
 }  // namespace
 
-Orientation avif_orientation(const std::filesystem::path& path) {
-    DecoderOwner owner;
+Orientation avif_orientation(decode_io::FileRanges& file) {
+    // Declared before the decoder, which refers to it until destroyed.
+    codecs::AvifFileIO io(file);
+    codecs::AvifDecoderOwner owner;
     avifDecoder* decoder = owner.decoder;
     if (!decoder) return Orientation::Upright;
     decoder->ignoreExif = AVIF_TRUE;
     decoder->ignoreXMP = AVIF_TRUE;
-    if (avifDecoderSetIOFile(decoder, path.c_str()) != AVIF_RESULT_OK) return Orientation::Upright;
+    codecs::accept_every_clean_aperture(decoder);
+    avifDecoderSetIO(decoder, &io.io);
     if (avifDecoderParse(decoder) != AVIF_RESULT_OK) return Orientation::Upright;
     const avifImage* image = decoder->image;
     const unsigned quarter_turns = (image->transformFlags & AVIF_TRANSFORM_IROT) ? image->irot.angle & 3u : 0u;

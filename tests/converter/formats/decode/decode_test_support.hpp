@@ -18,6 +18,11 @@ inline std::filesystem::path fixture(const std::string& name) {
     return std::filesystem::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/decode" / name;
 }
 
+// Files made to be refused, or to be left to the full decode.
+inline std::filesystem::path crafted(const std::string& name) {
+    return std::filesystem::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/crafted" / name;
+}
+
 
 // The base picture of make-fixtures.sh, row by row.
 inline constexpr std::uint8_t BASE_RGB[3][5][3] = {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "converter/formats/decode/probe.hpp"
@@ -13,6 +17,7 @@
 namespace quorvex::converter {
 namespace {
 
+using test::crafted;
 using test::fixture;
 
 TEST(DecodeHeif, AlphaDecidesBetweenRgbAndRgba) {
@@ -67,6 +72,56 @@ TEST(DecodeHeif, ConcurrentDecodesEachInitialiseTheLibrary) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(decoded.load(), 12);
+}
+
+// The peak resident size of this process so far, in bytes.
+std::uint64_t peak_resident() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// A grid of 64 x 64 whose one tile is an overlay: libheif builds the
+// overlay's whole canvas before it cuts the grid out of it, so the canvas
+// is what the decode limit has to look at.
+TEST(DecodeHeif, OverlayCanvasInsideAGridIsHeldToTheDecodeLimit) {
+    const auto fitting = decode_heif(test::read_file_bytes(crafted("heic-grid-over-overlay.heic")));
+    ASSERT_OK(fitting);
+    EXPECT_EQ(fitting->width, 64u);
+    EXPECT_EQ(fitting->height, 64u);
+
+    // 7712 x 28880 RGB needs 668167680 bytes: 1.3 GB and a minute before.
+    const auto path = crafted("heic-grid-over-huge-overlay.heic");
+    const std::uint64_t peak_before = peak_resident();
+    const auto started = std::chrono::steady_clock::now();
+    const auto read = read_input_image(path);
+    const auto facts = image_facts_of_file(path);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().outermost(), "Failed to decode HEIC/HEIF image");
+    ASSERT_FALSE(facts);
+    EXPECT_EQ(facts.error().outermost(), "Failed to decode image");
+    for (const Error& error : {read.error(), facts.error()})
+        EXPECT_NE(error.joined().find("7712x28880 pixels needs 668167680 bytes"), std::string::npos)
+            << error.joined();
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(peak_resident() - peak_before, 64u << 20);
+}
+
+// A 32 x 16 grid whose tile's ispe was edited to claim 16384 x 16384: the
+// decode refuses it by the limit, so the header probe must not answer either.
+TEST(DecodeHeif, IspeOverTheLimitIsAnsweredByNeitherProbeNorDecode) {
+    auto bytes = test::read_file_bytes(fixture("heic-rgb.heic"));
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto ispe = text.find("ispe");
+    ASSERT_NE(ispe, std::string_view::npos);
+    for (std::size_t i = 0; i < 8; ++i) bytes[ispe + 8 + i] = (i % 4 == 2) ? 0x40 : 0;  // 0x4000 twice
+    const test::ScratchDir dir;
+    test::write_file_bytes(dir / "edited.heic", bytes);
+    EXPECT_FALSE(probe_image_header(dir / "edited.heic"));
+    const auto facts = image_facts_of_file(dir / "edited.heic");
+    ASSERT_FALSE(facts);
+    EXPECT_NE(facts.error().joined().find("16384x16384"), std::string::npos) << facts.error().joined();
 }
 
 TEST(DecodeImageBytes, HeifBrandsGoToLibheifUnchanged) {

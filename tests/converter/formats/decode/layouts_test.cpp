@@ -231,5 +231,33 @@ TEST(DecodedLayoutDetails, UnsupportedSignatureFormatsFailClearly) {
     }
 }
 
+// The clean aperture cuts the picture, as for HEIC; the header probe gives
+// the same size, also where the aperture overhangs the picture by half a
+// pixel (cut at the picture's edge, not rounded up to the aperture's size).
+TEST(DecodedLayoutDetails, AvifIsCutToItsCleanAperture) {
+    const struct {
+        const char* file;
+        std::uint32_t width, height;
+        std::uint32_t first_row;  // of the 48-row red-to-blue gradient, for the crop
+    } cases[] = {{"avif-clap.avif", 31, 21, 3}, {"avif-clap-overhang.avif", 21, 20, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto input = read_input_image(fixture(c.file));
+        ASSERT_TRUE(input) << input.error().joined();
+        EXPECT_EQ(input->image.width, c.width);
+        EXPECT_EQ(input->image.height, c.height);
+        const auto probed = probe_image_header(fixture(c.file));
+        ASSERT_TRUE(probed);
+        EXPECT_EQ(probed->width, c.width);
+        EXPECT_EQ(probed->height, c.height);
+        if (c.first_row > 0) {
+            // Red falls from 255 to 0 down the 48 stored rows.
+            EXPECT_NEAR(test::sample8(input->image, 0, 0, 0), 255.0 * (47 - c.first_row) / 47, 8);
+            EXPECT_NEAR(test::sample8(input->image, 0, c.height - 1, 0),
+                        255.0 * (47 - (c.first_row + c.height - 1)) / 47, 8);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvex::converter

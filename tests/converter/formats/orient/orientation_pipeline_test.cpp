@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "converter/formats/decode/read_input.hpp"
@@ -17,6 +19,8 @@
 #include "converter/formats/orient/source_orientation.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "converter/formats/pixel_convert.hpp"
+#include "converter/metadata/exif.hpp"
+#include "converter/metadata/exif_containers.hpp"
 #include "support/command_output.hpp"
 #include "support/corpus.hpp"
 #include "support/file_bytes.hpp"
@@ -71,6 +75,35 @@ std::vector<std::uint8_t> png_pixels(const fs::path& file, std::uint32_t& w, std
 std::vector<std::uint8_t> rgba_of(const DecodedImage& image) {
     const DecodedImage rgba = to_rgba8(image);
     return {rgba.u8().begin(), rgba.u8().end()};
+}
+
+// Moves the orientation entry of the first directory behind all the others
+// (JPEG: in the EXIF block; TIFF: the file's own). False when no entry with
+// a higher tag follows it.
+bool move_orientation_entry_last(std::vector<std::uint8_t>& file) {
+    std::size_t tiff = 0;
+    if (file.size() > 2 && file[0] == 0xFF) {
+        const std::string_view text(reinterpret_cast<const char*>(file.data()), file.size());
+        const auto exif = text.find(std::string_view("Exif\0\0", 6));
+        if (exif == std::string_view::npos) return false;
+        tiff = exif + 6;
+    }
+    const bool big = file[tiff] == 'M';
+    const auto u16 = [&](std::size_t at) {
+        return big ? (file[at] << 8 | file[at + 1]) : (file[at + 1] << 8 | file[at]);
+    };
+    const auto u32 = [&](std::size_t at) {
+        return big ? std::uint32_t(u16(at)) << 16 | u16(at + 2) : std::uint32_t(u16(at + 2)) << 16 | u16(at);
+    };
+    const std::size_t directory = tiff + u32(tiff + 4);
+    const std::size_t count = static_cast<std::size_t>(u16(directory));
+    const auto entry = [&](std::size_t i) { return file.begin() + static_cast<std::ptrdiff_t>(directory + 2 + i * 12); };
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        if (u16(directory + 2 + i * 12) != 0x0112) continue;
+        std::rotate(entry(i), entry(i + 1), entry(count));
+        return true;
+    }
+    return false;
 }
 
 // Source files whose stored pixels are known: one untagged file per
@@ -152,22 +185,24 @@ TEST_F(Orientation8, EveryContainerAndTagComesOutUpright) {
     }
 }
 
-// Where the output carries the source's EXIF block, the pixels and the tag
-// travel unchanged; where it does not, the pixels are turned and no tag says
-// otherwise.
+// Where a JPEG output carries the source's EXIF block, the pixels and the
+// tag travel unchanged. A PNG output, whose EXIF few viewers read, gets
+// upright pixels and a carried tag that says so; every other output gets
+// upright pixels and no tag.
 TEST_F(Orientation8, TheTagTravelsOrThePixelsTurn) {
     struct Case {
         const char* base;
         OutputFormat format;
         bool strip;
         bool turned;
+        const char* tag;  // as exiftool reads it from the output
     };
     const std::vector<Case> cases{
-        {"base.jpg", OutputFormat::Png, false, false},  {"base.jpg", OutputFormat::Jpg, false, false},
-        {"base.webp", OutputFormat::Png, false, false}, {"base.jpg", OutputFormat::Jpg, true, true},
-        {"base.jpg", OutputFormat::Webp, false, true},  {"base.jpg", OutputFormat::Avif, false, true},
+        {"base.jpg", OutputFormat::Png, false, true, "1\n"},  {"base.jpg", OutputFormat::Jpg, false, false, "6\n"},
+        {"base.webp", OutputFormat::Png, false, true, "1\n"}, {"base.jpg", OutputFormat::Jpg, true, true, ""},
+        {"base.jpg", OutputFormat::Webp, false, true, ""},     {"base.jpg", OutputFormat::Avif, false, true, ""},
         // The eXIf chunk of a PNG and the tag of a TIFF are not carried over.
-        {"base.png", OutputFormat::Png, false, true},   {"base.tif", OutputFormat::Jpg, false, true},
+        {"base.png", OutputFormat::Png, false, true, ""},      {"base.tif", OutputFormat::Jpg, false, true, ""},
     };
     for (const Case& c : cases) {
         const fs::path source = tagged_path(c.base, 6);
@@ -182,10 +217,55 @@ TEST_F(Orientation8, TheTagTravelsOrThePixelsTurn) {
         ASSERT_TRUE(back);
         EXPECT_EQ(back->width, c.turned ? 5u : 9u);
         EXPECT_EQ(result->width, back->width);
-        EXPECT_EQ(exif_orientation_of(out), c.turned ? "" : "6\n");
+        EXPECT_EQ(exif_orientation_of(out), c.tag);
         if (c.format == OutputFormat::Png) {
             EXPECT_EQ(back->rgba, rgba_of(c.turned ? test::reference_turn(stored(c.base), 6) : stored(c.base)));
         }
+    }
+}
+
+// PNGs written before outputs were turned: stored pixels, and the tag only
+// in the raw EXIF profile. They are read as tagged and convert upright.
+TEST_F(Orientation8, PngWithTheTagInItsRawProfileConvertsUpright) {
+    const DecodedImage pixels = stored("base.png");
+    const auto png = test::read_file_bytes(dir_ / "base.png");
+    for (const unsigned tag : {3u, 6u, 8u}) {
+        SCOPED_TRACE("tag " + std::to_string(tag));
+        const auto exif = read_exif_block(tagged_path("base.jpg", tag));
+        ASSERT_TRUE(exif && *exif);
+        const auto tagged = exif::put_in_png(png, **exif);
+        ASSERT_TRUE(tagged);
+        const fs::path source = dir_ / ("profile-" + std::to_string(tag) + ".png");
+        test::write_file_bytes(source, *tagged);
+        ASSERT_EQ(exif_orientation_of(source), std::to_string(tag) + "\n");
+        EXPECT_EQ(read_source_orientation(source), static_cast<Orientation>(tag));
+
+        ConversionOptions o = png_out(false);
+        o.format = OutputFormat::Webp;
+        o.lossless = true;
+        const fs::path out = dir_ / "from-profile.webp";
+        ASSERT_TRUE(decode_and_convert(source, out, o));
+        const auto back = test::decode_output(OutputFormat::Webp, test::read_file_bytes(out));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->rgba, rgba_of(test::reference_turn(pixels, tag)));
+    }
+}
+
+// The orientation entry moved behind entries with higher tags, as other
+// writers may leave it: the same bytes in another order mean the same turn.
+TEST_F(Orientation8, OrientationEntryBehindHigherTagsIsRead) {
+    for (const char* base : {"base.jpg", "base.tif"}) {
+        SCOPED_TRACE(base);
+        auto bytes = test::read_file_bytes(tagged_path(base, 6));
+        ASSERT_TRUE(move_orientation_entry_last(bytes)) << "no entry with a higher tag to move behind";
+        const fs::path moved = dir_ / (std::string("moved-") + base);
+        test::write_file_bytes(moved, bytes);
+        ASSERT_EQ(exif_orientation_of(moved), "6\n");
+        EXPECT_EQ(read_source_orientation(moved), Orientation::RotateClockwise);
+        const auto result = decode_and_convert(moved, dir_ / "moved.png", png_out());
+        ASSERT_TRUE(result) << result.error().joined();
+        std::uint32_t w = 0, h = 0;
+        EXPECT_EQ(png_pixels(dir_ / "moved.png", w, h), rgba_of(test::reference_turn(stored(base), 6)));
     }
 }
 

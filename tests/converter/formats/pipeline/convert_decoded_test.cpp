@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "converter/formats/encode/decode_back.hpp"
+#include "converter/formats/encode/encode.hpp"
 #include "converter/formats/encode/jpeg_segments.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "converter/metadata/exif.hpp"
+#include "converter/metadata/exif_orientation.hpp"
 #include "support/command_output.hpp"
 #include "support/result_matchers.hpp"
 #include "support/scratch_dir.hpp"
@@ -194,7 +202,10 @@ TEST_F(ConvertDecoded, MetadataKeptOrStripped) {
         if (c.expect_exif) {
             // newSize is what the encoder produced; the EXIF block comes on top.
             EXPECT_GT(on_disk, result->newSize);
-            EXPECT_EQ(read_exif_block(out).value(), read_exif_block(CAMERA_JPEG).value());
+            // A PNG's pixels were turned upright: its copy of the tag says so.
+            const auto block = read_exif_block(CAMERA_JPEG).value().value();
+            EXPECT_EQ(read_exif_block(out).value(),
+                      c.format == OutputFormat::Png ? exif::with_upright_orientation(block) : block);
             EXPECT_EQ(test::command_output("exiftool -s -s -s -Make '" + out.string() + "'"), "QuorvexTestCam\n");
         } else {
             EXPECT_EQ(on_disk, result->newSize);
@@ -210,17 +221,68 @@ TEST(DecodeAndConvert, ReadErrorsPassUnchanged) {
     EXPECT_FALSE(fs::exists("/tmp/never.png"));
 }
 
+// The camera photo is stored 16 x 12 and tagged 6: a JPEG keeps the stored
+// pixels and the tag, a PNG is turned upright (12 x 16, 16 x 21 at width 16).
 TEST(DecodeAndConvert, JpegWithExifToJpegAndPng) {
     const test::ScratchDir dir;
-    for (const auto format : {OutputFormat::Jpg, OutputFormat::Png}) {
-        const auto out = dir / (std::string("camera.") + records::extension_of(format));
-        auto o = options(format, ResizeMode::width(16));
+    const struct {
+        OutputFormat format;
+        std::uint32_t height;
+        const char* orientation;
+    } cases[] = {{OutputFormat::Jpg, 12, "6\n"}, {OutputFormat::Png, 21, "1\n"}};
+    for (const auto& c : cases) {
+        const auto out = dir / (std::string("camera.") + records::extension_of(c.format));
+        auto o = options(c.format, ResizeMode::width(16));
         const auto result = decode_and_convert(CAMERA_JPEG, out, o);
         ASSERT_OK(result);
         EXPECT_EQ(result->originalSize, fs::file_size(CAMERA_JPEG));
         EXPECT_EQ(result->width, 16u);
-        EXPECT_EQ(result->height, 12u);
+        EXPECT_EQ(result->height, c.height);
         EXPECT_EQ(test::command_output("exiftool -s -s -s -Model '" + out.string() + "'"), "Model 7\n");
+        EXPECT_EQ(test::command_output("exiftool -s -s -s -n -Orientation '" + out.string() + "'"), c.orientation);
+    }
+}
+
+// Runs `convert` while the input path names a named pipe, or is swapped for
+// one `swap_after` into the run. Reading the source's orientation or EXIF by
+// name would then wait for a writer for ever: after 20 s one is sent, which
+// ends the wait, and the run counts as hung.
+bool finishes_beside_a_pipe(const fs::path& input, std::chrono::milliseconds swap_after,
+                            const std::function<bool()>& convert) {
+    const fs::path pipe = input.parent_path() / "pipe";
+    EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto run = std::async(std::launch::async, convert);
+    std::this_thread::sleep_for(swap_after);
+    fs::rename(pipe, input);
+    if (run.wait_for(std::chrono::seconds(20)) == std::future_status::ready) return run.get();
+    const int writer = ::open(input.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    run.wait();
+    return false;
+}
+
+TEST(DecodeAndConvert, InputSwappedForANamedPipeDoesNotHang) {
+    const test::ScratchDir dir;
+    // Big enough that decoding and encoding outlast the swap.
+    DecodedImage photo = make_image8(PixelLayout::Rgb8, 3000, 2000);
+    for (std::size_t i = 0; i < photo.u8().size(); ++i) photo.u8()[i] = static_cast<std::uint8_t>(i * 7 % 251);
+    const auto jpeg = encode_image(photo, OutputFormat::Jpg, 95, 6, false);
+    ASSERT_TRUE(jpeg);
+    for (const auto format : {OutputFormat::Png, OutputFormat::Jpg}) {
+        SCOPED_TRACE(records::extension_of(format));
+        const fs::path input = dir / "photo.jpg";
+        test::write_file_bytes(input, *jpeg);
+        const fs::path out = dir / (std::string("out.") + records::extension_of(format));
+        // Swapped during the run, and already a pipe when the decoded pixels
+        // are converted (the single conversion and the decode cache).
+        EXPECT_TRUE(finishes_beside_a_pipe(input, std::chrono::milliseconds(300), [&] {
+            return decode_and_convert(input, out, options(format)).has_value();
+        }));
+        fs::remove(input);
+        EXPECT_TRUE(finishes_beside_a_pipe(input, std::chrono::milliseconds(0), [&] {
+            return convert_decoded(input, columns(32, 16), 587, out, options(format)).has_value();
+        }));
+        fs::remove(input);
     }
 }
 

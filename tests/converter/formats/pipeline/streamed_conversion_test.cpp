@@ -123,5 +123,25 @@ TEST_F(StreamedConversion, DamagedInputFailsAsTheWholePicturePathDoes) {
     }
 }
 
+// Files another encoder wrote and that were then cut: libjpeg only warns and
+// pads the missing rows with grey, which must not pass for a conversion.
+TEST(JpegMissingRows, FailsOnBothPaths) {
+    const fs::path fixtures = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/crafted";
+    test::ScratchDir dir;
+    for (const char* name : {"jpeg-cut-before-eoi.jpg", "jpeg-rows-missing.jpg"}) {
+        for (const RowStreaming streaming : {RowStreaming::WhenShrinking, RowStreaming::Never}) {
+            SCOPED_TRACE(std::string(name) + (streaming == RowStreaming::Never ? " whole" : " streamed"));
+            const auto result = decode_and_convert(fixtures / name, dir / "out.png",
+                                                   png_options(ResizeMode::percentage(50), ResizeAlgorithm::Lanczos),
+                                                   streaming);
+            ASSERT_FALSE(result);
+            EXPECT_EQ(result.error().outermost(), "Failed to decode image");
+            EXPECT_NE(result.error().joined().find("premature end of data segment"), std::string::npos)
+                << result.error().joined();
+            EXPECT_FALSE(fs::exists(dir / "out.png"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvex::converter
