@@ -114,7 +114,8 @@ void finish_without_page(NativeCallContext& context) {
 
 desktop::StartupHooks scenario_hooks() {
     // Lives until the process ends, as the shell does.
-    static NativeCallContext context{.dialogs = nullptr, .window = {}, .artefacts = env_or_empty("QUORVEX_E2E_ARTEFACTS")};
+    static NativeCallContext context{
+        .dialogs = nullptr, .window = {}, .artefacts = env_or_empty("QUORVEX_E2E_ARTEFACTS"), .result_at_page_end = {}};
 
     desktop::StartupHooks hooks;
     hooks.services = [](desktop::ShellServices& window_services) {
