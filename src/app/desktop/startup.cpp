@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kFatalStatus = 101;
 constexpr std::size_t kThumbnailCacheBytes = 32u << 20;
-constexpr std::ptrdiff_t kThumbnailsAtOnce = 3;
+constexpr std::ptrdiff_t kThumbnailsAtOnce = 4;
 
 // Fatal start-up failures: one line on standard error, nothing unwound.
 [[noreturn]] void fatal(const std::string& message) {

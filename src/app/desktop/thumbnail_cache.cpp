@@ -7,7 +7,7 @@ namespace quorvex::desktop {
 namespace fs = std::filesystem;
 
 ThumbnailCache::ThumbnailCache(std::size_t byte_limit, std::ptrdiff_t parallel)
-    : byte_limit_(byte_limit), rendering_(parallel) {}
+    : byte_limit_(byte_limit), parallel_(static_cast<std::uint64_t>(parallel > 0 ? parallel : 1)) {}
 
 Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const fs::path& path, std::uint32_t edge) {
     std::error_code ec;
@@ -21,14 +21,28 @@ Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const fs::path& p
 
     // Each rendition decodes a whole photo; a screenful of them at once would
     // hold that many photos' decoders.
-    rendering_.acquire();
+    wait_for_turn();
     auto made = render_thumbnail(path, edge);
-    rendering_.release();
+    turn_done();
     if (!made) return fail(std::move(made).error(), "Failed to make a thumbnail of " + path.string());
 
     auto bytes = std::make_shared<const std::string>(std::move(*made));
     keep(Entry{std::move(key), modified, size, bytes});
     return bytes;
+}
+
+void ThumbnailCache::wait_for_turn() {
+    std::unique_lock lock(turns_mutex_);
+    const std::uint64_t ticket = tickets_issued_++;
+    turns_.wait(lock, [&] { return ticket < renditions_done_ + parallel_; });
+}
+
+void ThumbnailCache::turn_done() {
+    {
+        std::lock_guard lock(turns_mutex_);
+        ++renditions_done_;
+    }
+    turns_.notify_all();
 }
 
 std::size_t ThumbnailCache::held_bytes() const {

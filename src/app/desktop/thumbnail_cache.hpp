@@ -8,7 +8,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <semaphore>
+#include <condition_variable>
 #include <string>
 #include <unordered_map>
 
@@ -40,8 +40,17 @@ private:
                                             std::uintmax_t size);
     void keep(Entry entry);
 
+    // Renditions start in the order they were asked for, at most `parallel_`
+    // at a time: the page asks for the rows on screen first.
+    void wait_for_turn();
+    void turn_done();
+
     std::size_t byte_limit_;
-    std::counting_semaphore<> rendering_;
+    std::uint64_t parallel_;
+    std::mutex turns_mutex_;
+    std::condition_variable turns_;
+    std::uint64_t tickets_issued_ = 0;
+    std::uint64_t renditions_done_ = 0;
     mutable std::mutex mutex_;
     Order order_;
     std::unordered_map<std::string, Order::iterator> index_;
