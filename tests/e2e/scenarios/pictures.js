@@ -74,6 +74,12 @@ const after = await waitForRole("img", "friends-orient6.jpg (converted)", 30000)
 await waitUntil(() => shown(before) && shown(after), "both halves of the comparison", 30000);
 const boxes = [before, after].map((img) => img.getBoundingClientRect().toJSON());
 check("both halves upright at one size", boxes.every((box) => box.width === 2056 && box.height === 3088), boxes);
+const stageBox = document.querySelector(".convert-preview-stage").getBoundingClientRect();
+const labels = [...document.querySelectorAll(".convert-compare-label")];
+check("the labels stay over the stage's corners at real size", labels.length === 2 && labels.every((label) => {
+  const box = label?.getBoundingClientRect();
+  return box && box.top >= stageBox.top && box.left >= stageBox.left && box.right <= stageBox.right && box.top < stageBox.top + 40;
+}), labels.map((label) => label?.getBoundingClientRect().toJSON()));
 check("both pictures upright", [before, after].every((img) => img.naturalWidth === 2056 && img.naturalHeight === 3088),
       [before, after].map((img) => [img.naturalWidth, img.naturalHeight]));
 frame().scrollIntoView({ block: "center", inline: "center" });

@@ -90,31 +90,36 @@ export function PreviewStage({ mode, name, originalPath, originalFormat, origina
     );
 
   return (
-    <div ref={stage} className="convert-preview-stage" aria-busy={loading}>
-      {loading && (
-        <div className="convert-preview-loading">
-          <Spinner size={40} label="Loading picture" />
-        </div>
-      )}
-      <div
-        className={`convert-preview-frame${loading ? " is-loading" : ""}`}
-        style={loading ? undefined : { width: size.width, height: size.height }}
-      >
-        {comparing ? (
-          <>
+    <div className="convert-preview-view">
+      <div ref={stage} className="convert-preview-stage" aria-busy={loading}>
+        {loading && (
+          <div className="convert-preview-loading">
+            <Spinner size={40} label="Loading picture" />
+          </div>
+        )}
+        <div
+          className={`convert-preview-frame${loading ? " is-loading" : ""}`}
+          style={loading ? undefined : { width: size.width, height: size.height }}
+        >
+          {comparing ? (
             <ReactCompareSlider
               className="convert-compare-slider"
               itemOne={half(originalUrl, `${name} (original)`, "left")}
               itemTwo={half(convertedUrl, `${name} (converted)`, "right")}
               keyboardIncrement="5%"
             />
-            <span className="convert-compare-label is-left">Original</span>
-            <span className="convert-compare-label is-right">Converted</span>
-          </>
-        ) : (
-          picture(single, name)
-        )}
+          ) : (
+            picture(single, name)
+          )}
+        </div>
       </div>
+      {/* Over the stage's corners rather than the picture's, which a real-size photo scrolls away. */}
+      {comparing && !loading && (
+        <>
+          <span className="convert-compare-label is-left">Original</span>
+          <span className="convert-compare-label is-right">Converted</span>
+        </>
+      )}
     </div>
   );
 }

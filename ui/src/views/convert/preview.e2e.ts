@@ -71,7 +71,7 @@ describe("view modes", () => {
     // Both halves asked for their picture (the test browser loads neither: each half says so).
     expect(requestedImages(session)).toEqual(expect.arrayContaining([convertFileSrc(PHOTO.path), output()[0]]));
     for (const label of ["Original", "Converted"]) {
-      const text = preview(page).locator(".convert-preview-frame").getByText(label, { exact: true });
+      const text = preview(page).locator(".convert-preview-view").getByText(label, { exact: true });
       expect(await text.evaluate((el) => getComputedStyle(el).pointerEvents)).toBe("none");
     }
   });
