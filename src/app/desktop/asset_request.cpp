@@ -1,34 +1,92 @@
 #include "app/desktop/asset_request.hpp"
 
+#include <charconv>
 #include <filesystem>
+#include <optional>
 
 #include "app/desktop/page_request.hpp"
+#include "app/desktop/thumbnail_rendition.hpp"
 
 namespace quorvex::desktop {
 
-window::SchemeReply serve_asset_request(const FolderScope& scope, std::string_view request_path) {
+namespace {
+
+constexpr std::string_view kThumbnailPrefix = "thumbnail/";
+
+window::SchemeReply refusal(int status, std::string error) {
     window::SchemeReply reply;
-    std::string_view raw = request_path;
-    if (raw.starts_with('/')) raw.remove_prefix(1);
-    std::string path = percent_decode_path(raw);
+    reply.status = status;
+    reply.error = std::move(error);
+    return reply;
+}
+
+// The file a request names, inside the scope, or the refusal to send.
+Result<std::filesystem::path> scoped_file(const FolderScope& scope, std::string_view encoded, int& status) {
+    std::string path = percent_decode_path(encoded);
     if (!path.starts_with('/')) path.insert(path.begin(), '/');
 
     // A missing file and one outside the scope are refused alike, so the
     // answer tells nothing about what exists outside it.
     auto resolved = scope.resolve(path);
     if (!resolved) {
-        reply.status = 403;
-        reply.error = resolved.error().outermost();
-        return reply;
+        status = 403;
+        return resolved;
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*resolved, ec)) {
-        reply.status = 404;
-        reply.error = "Not a file: " + path;
-        return reply;
+        status = 404;
+        return fail("Not a file: " + path);
     }
-    reply.content_type = content_type_for(resolved->string(), "");
-    reply.file = *resolved;
+    return resolved;
+}
+
+// "<edge>/<encoded path>" after the prefix.
+std::optional<std::uint32_t> thumbnail_edge(std::string_view& rest) {
+    const auto slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    std::uint32_t edge = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + slash, edge);
+    if (ec != std::errc{} || end != rest.data() + slash) return std::nullopt;
+    if (edge < kMinThumbnailEdge || edge > kMaxThumbnailEdge) return std::nullopt;
+    rest.remove_prefix(slash + 1);
+    return edge;
+}
+
+window::SchemeReply serve_thumbnail(const FolderScope& scope, std::string_view rest, ThumbnailCache* thumbnails) {
+    const auto edge = thumbnail_edge(rest);
+    if (!edge || thumbnails == nullptr) return refusal(404, "Not found: thumbnail/" + std::string(rest));
+    int status = 200;
+    auto file = scoped_file(scope, rest, status);
+    if (!file) return refusal(status, file.error().outermost());
+
+    window::SchemeReply reply;
+    reply.deferred = [thumbnails, path = std::move(*file), edge = *edge]() {
+        auto made = thumbnails->get(path, edge);
+        // Not decodable here either: the page shows its icon as for any picture it cannot load.
+        if (!made) return refusal(404, made.error().joined());
+        window::SchemeReply answer;
+        answer.content_type = "image/webp";
+        answer.body = **made;
+        return answer;
+    };
+    return reply;
+}
+
+}  // namespace
+
+window::SchemeReply serve_asset_request(const FolderScope& scope, std::string_view request_path,
+                                        ThumbnailCache* thumbnails) {
+    std::string_view raw = request_path;
+    if (raw.starts_with('/')) raw.remove_prefix(1);
+    // A file's own address starts with its encoded "/" ("%2F"), so the prefix names no file.
+    if (raw.starts_with(kThumbnailPrefix)) return serve_thumbnail(scope, raw.substr(kThumbnailPrefix.size()), thumbnails);
+
+    int status = 200;
+    auto file = scoped_file(scope, raw, status);
+    if (!file) return refusal(status, file.error().outermost());
+    window::SchemeReply reply;
+    reply.content_type = content_type_for(file->string(), "");
+    reply.file = std::move(*file);
     return reply;
 }
 

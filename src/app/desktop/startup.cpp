@@ -18,6 +18,7 @@
 #include "app/desktop/security_policy.hpp"
 #include "app/desktop/shell_app_handle.hpp"
 #include "app/desktop/startup_thread.hpp"
+#include "app/desktop/thumbnail_cache.hpp"
 #include "app/desktop/web_process_recovery.hpp"
 #include "app/desktop/window_services.hpp"
 #include "platform/memory/heap_tuning.hpp"
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFatalStatus = 101;
+constexpr std::size_t kThumbnailCacheBytes = 32u << 20;
+constexpr std::ptrdiff_t kThumbnailsAtOnce = 4;
 
 // Fatal start-up failures: one line on standard error, nothing unwound.
 [[noreturn]] void fatal(const std::string& message) {
@@ -57,6 +60,8 @@ struct Shell {
     std::unique_ptr<app::CommandTable> commands;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<FolderScope> asset_scope;
+    // The batch list's thumbnails: a few KiB each, so this holds thousands.
+    ThumbnailCache thumbnails{kThumbnailCacheBytes, kThumbnailsAtOnce};
     std::unique_ptr<BridgeRouter> router;
     std::shared_ptr<window::WebWindow> window;
     WebProcessRecovery recovery;
@@ -99,8 +104,8 @@ Status create_main_window(Shell& shell) {
         if (answer->policy) reply.headers.emplace_back("Content-Security-Policy", *answer->policy);
         return reply;
     };
-    options.asset_handler = [scope = shell.asset_scope.get()](const std::string& path) {
-        return serve_asset_request(*scope, path);
+    options.asset_handler = [scope = shell.asset_scope.get(), thumbnails = &shell.thumbnails](const std::string& path) {
+        return serve_asset_request(*scope, path, thumbnails);
     };
     options.message_handler = [&shell](const std::string& message, window::PageReply reply) {
         CallReply call{[reply](std::string json) { reply.resolve_json(std::move(json)); },

@@ -19,6 +19,9 @@ struct SchemeReply {
     // When set, the file is streamed from disk instead of `body`.
     std::optional<std::filesystem::path> file;
     std::string error;
+    // When set, the answer is slow to make: it is made by calling this on a
+    // worker thread, and the request is finished with it on the main thread.
+    std::function<SchemeReply()> deferred;
 };
 
 // Given the request's path (as sent, still percent-encoded), answers it. Runs

@@ -1,6 +1,8 @@
 #include "platform/window/web_window.hpp"
 
 #include <atomic>
+#include <exception>
+#include <functional>
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -80,10 +82,47 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeReply reply) {
     g_object_unref(stream);
 }
 
+// A deferred answer is made on GLib's worker threads, so a slow one (a
+// thumbnail decoded from a photo) never holds up the window.
+struct DeferredAnswer {
+    std::function<SchemeReply()> make;
+    SchemeReply reply;
+};
+
+void finish_later(WebKitURISchemeRequest* request, std::function<SchemeReply()> make) {
+    GTask* task = g_task_new(
+        nullptr, nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* request = static_cast<WebKitURISchemeRequest*>(data);
+            auto* answer = static_cast<DeferredAnswer*>(g_task_get_task_data(G_TASK(result)));
+            finish_scheme_request(request, std::move(answer->reply));
+            g_object_unref(request);
+        },
+        g_object_ref(request));
+    g_task_set_task_data(task, new DeferredAnswer{std::move(make), {}},
+                         [](gpointer p) { delete static_cast<DeferredAnswer*>(p); });
+    g_task_run_in_thread(task, [](GTask* task, gpointer, gpointer data, GCancellable*) {
+        auto* answer = static_cast<DeferredAnswer*>(data);
+        try {
+            answer->reply = answer->make();
+        } catch (const std::exception& e) {
+            answer->reply.status = 500;
+            answer->reply.error = e.what();
+        }
+        g_task_return_boolean(task, TRUE);
+    });
+    g_object_unref(task);
+}
+
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& handler = *static_cast<const SchemeHandler*>(data);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    finish_scheme_request(request, handler(path ? path : "/"));
+    SchemeReply reply = handler(path ? path : "/");
+    if (reply.deferred) {
+        finish_later(request, std::move(reply.deferred));
+        return;
+    }
+    finish_scheme_request(request, std::move(reply));
 }
 
 }  // namespace

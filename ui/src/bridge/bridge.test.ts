@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { removeFakeBridge } from "../testing/unitFakeBridge";
-import { convertFileSrc, invoke, listen, openDialog, readDir } from "./index";
+import { assetPath, convertFileSrc, invoke, listen, openDialog, readDir, thumbnailSrc } from "./index";
 
 function installNative(postMessage: (message: unknown) => Promise<unknown>) {
   window.webkit = { messageHandlers: { quorvex: { postMessage } } };
@@ -109,5 +109,25 @@ describe("convertFileSrc", () => {
     ["C:\\Users\\me\\ü.jpg", "quorvex-asset://localhost/C%3A%5CUsers%5Cme%5C%C3%BC.jpg"],
   ])("%s", (path, address) => {
     expect(convertFileSrc(path)).toBe(address);
+  });
+});
+
+describe("thumbnail addresses", () => {
+  it.each([
+    ["the drawn size", 96, "quorvex-asset://localhost/thumbnail/96/%2Fhome%2Fme%2Fcat%20%231.png"],
+    ["a fractional size is rounded", 72.5, "quorvex-asset://localhost/thumbnail/73/%2Fhome%2Fme%2Fcat%20%231.png"],
+    ["a tiny one is raised to the smallest edge", 4, "quorvex-asset://localhost/thumbnail/16/%2Fhome%2Fme%2Fcat%20%231.png"],
+    ["a huge one is held to the largest edge", 5000, "quorvex-asset://localhost/thumbnail/512/%2Fhome%2Fme%2Fcat%20%231.png"],
+  ])("%s", (_, edge, address) => {
+    expect(thumbnailSrc("/home/me/cat #1.png", edge)).toBe(address);
+  });
+
+  it.each([
+    ["a file's address", convertFileSrc("/home/me/cat #1.png"), "/home/me/cat #1.png"],
+    ["with a cache-busting query", `${convertFileSrc("/out/a?b.webp")}?v=17`, "/out/a?b.webp"],
+    ["another origin", "https://example.com/a.png", null],
+    ["a broken escape", "quorvex-asset://localhost/%E0%A4%A", null],
+  ])("the path back from %s", (_, src, path) => {
+    expect(assetPath(src)).toBe(path);
   });
 });

@@ -60,3 +60,27 @@ const ASSET_ORIGIN = "quorvex-asset://localhost/";
 export function convertFileSrc(path: string): string {
   return ASSET_ORIGIN + encodeURIComponent(path);
 }
+
+/** The smallest and largest shorter side the native side makes thumbnails for. */
+export const THUMBNAIL_EDGE = { min: 16, max: 512 } as const;
+
+/**
+ * A small WebP of a local image whose shorter side is `edge` pixels, made by the native
+ * decoders (so also of formats the web view cannot draw), within the same folders as
+ * convertFileSrc.
+ */
+export function thumbnailSrc(path: string, edge: number): string {
+  const clamped = Math.min(THUMBNAIL_EDGE.max, Math.max(THUMBNAIL_EDGE.min, Math.round(edge)));
+  return `${ASSET_ORIGIN}thumbnail/${clamped}/${encodeURIComponent(path)}`;
+}
+
+/** The local path of an address made by convertFileSrc (any query dropped), or null. */
+export function assetPath(src: string): string | null {
+  if (!src.startsWith(ASSET_ORIGIN)) return null;
+  const encoded = src.slice(ASSET_ORIGIN.length).split("?")[0];
+  try {
+    return decodeURIComponent(encoded);
+  } catch {
+    return null;
+  }
+}

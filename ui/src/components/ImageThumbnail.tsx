@@ -1,6 +1,6 @@
 import { Image as ImageIcon } from "lucide-react";
 import { useState } from "react";
-import { convertFileSrc } from "../bridge";
+import { thumbnailSrc } from "../bridge";
 import "./ImageThumbnail.css";
 
 export interface ImageThumbnailProps {
@@ -14,8 +14,10 @@ export interface ImageThumbnailProps {
 
 /**
  * A square picture of a local image, cropped to fill; loaded only once it scrolls near the
- * view. A picture the web view cannot show (a file outside the folders the shell serves,
- * a format it does not decode) becomes a picture icon instead of a broken image.
+ * view. It is a small rendition made natively for the drawn size, never the photo itself,
+ * so a list of photos costs what its thumbnails cost. A picture that cannot be shown (a
+ * file outside the folders the shell serves, one that does not decode) becomes a picture
+ * icon instead of a broken image.
  */
 export function ImageThumbnail({ path, alt, size }: ImageThumbnailProps) {
   const [failedPath, setFailedPath] = useState<string | null>(null);
@@ -30,7 +32,7 @@ export function ImageThumbnail({ path, alt, size }: ImageThumbnailProps) {
   return (
     <img
       className="image-thumbnail"
-      src={convertFileSrc(path)}
+      src={thumbnailSrc(path, size * (window.devicePixelRatio || 1))}
       alt={alt}
       width={size}
       height={size}

@@ -61,7 +61,7 @@ export function BatchView() {
           <p>Loading images...</p>
         </div>
       ) : rows.length === 0 ? (
-        <BatchDropField dragging={state.dragging} />
+        <BatchDropField dragging={state.dragging} problem={state.folderProblem} />
       ) : (
         <BatchList rows={rows} processing={processing} onRemove={remove} />
       )}

@@ -65,21 +65,42 @@ describe("filling the list", () => {
     ]);
     // a.png has its thumbnail and facts; B.JPG, unknown to the native side, a plain file icon.
     expect(await row(page, "a.png").innerText()).toContain("640 x 480 - 1.5 KB");
-    // The test browser refuses asset addresses (the thumbnail then shows its icon) and names
-    // each one it was asked for on the console.
-    const thumbnail = "quorvex-asset://localhost/" + encodeURIComponent(A);
+    // The row asks for a rendition of its drawn size, not the photo. The test browser refuses
+    // asset addresses (the thumbnail then shows its icon) and names each one on the console.
+    const thumbnail = "quorvex-asset://localhost/thumbnail/48/" + encodeURIComponent(A);
     await expect.poll(() => session.console.some((line) => line.includes(`Loading the image '${thumbnail}'`))).toBe(true);
     expect(await row(page, "B.JPG").locator("img").count()).toBe(0);
     expect(await countsLine(page)).toBe("Total: 2\nCompleted: 0");
   });
 
-  it("a folder that cannot be listed leaves the list empty and says so in the console", async () => {
-    const page = await openBatch(session, { reject: { "fs.readDir": "Path is outside the allowed folders: /etc" } });
+  it.each([
+    [
+      "outside the folders Quorvex may read",
+      "/media/usb/photos",
+      "Path is outside the allowed folders: /media/usb/photos",
+      /^Quorvex can only read folders inside your home folder or the temporary folder/,
+    ],
+    [
+      "unreadable for another reason",
+      "/home/me/locked",
+      "Failed to read folder /home/me/locked: Permission denied",
+      /^Failed to read folder \/home\/me\/locked: Permission denied$/,
+    ],
+  ])("a folder %s leaves the list empty and says why", async (_, folder, error, detail) => {
+    const page = await openBatch(session, { byPath: KNOWN, reject: { "fs.readDir": error } });
     // A single dropped path that is not an image is read as a folder.
-    await drop(page, ["/etc"]);
-    await expect.poll(() => session.console.some((line) => line.startsWith("Failed to read folder:"))).toBe(true);
-    await page.getByRole("heading", { name: "BATCH CONVERSION" }).waitFor();
+    await drop(page, [folder]);
+    const alert = page.getByRole("alert");
+    await alert.getByText("Quorvex cannot read this folder").waitFor();
+    expect(await alert.getByText(folder, { exact: true }).count()).toBe(1);
+    expect(await alert.getByText(detail).count()).toBe(1);
+    expect(session.console.some((line) => line.startsWith("Failed to read folder:"))).toBe(true);
     expect(await page.getByText(/^Drop a folder or multiple image files here/).count()).toBe(1);
+
+    // Files dropped next replace the message with their rows.
+    await drop(page, [A]);
+    await expect.poll(() => rowStates(page)).toEqual(["a.png pending"]);
+    expect(await page.getByRole("alert").count()).toBe(0);
   });
 
   it("drops add accepted images once each, after the rows already there", async () => {

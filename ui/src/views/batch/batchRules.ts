@@ -113,3 +113,18 @@ export function countRows(rows: readonly BatchItem[]): BatchCounts {
   }
   return counts;
 }
+
+/** Why a folder could not be listed, in the words the batch view shows. */
+export interface FolderProblem {
+  folder: string;
+  detail: string;
+}
+
+export const FOLDER_UNREADABLE = "Quorvex cannot read this folder";
+export const OUTSIDE_FOLDERS_DETAIL =
+  "Quorvex can only read folders inside your home folder or the temporary folder, so a folder elsewhere (another disk, a USB stick) lists no files. Copy the pictures into your home folder, or drop the files themselves.";
+
+export function folderProblem(folder: string, error: string): FolderProblem {
+  const outside = error.includes("outside the allowed folders");
+  return { folder, detail: outside ? OUTSIDE_FOLDERS_DETAIL : error };
+}

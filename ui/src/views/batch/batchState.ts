@@ -1,6 +1,6 @@
 // The batch view's own state, kept only while the view is shown, and every change to it.
 import type { BatchResult, ConversionProgress, OutputFormat } from "../../types/records";
-import { applyProgress, matchBatchResult, type BatchItem } from "./batchRules";
+import { applyProgress, matchBatchResult, type BatchItem, type FolderProblem } from "./batchRules";
 
 export interface BatchState {
   /** In the order added. */
@@ -14,6 +14,8 @@ export interface BatchState {
   /** Files are dragged over the window. */
   dragging: boolean;
   progress: ConversionProgress | null;
+  /** The last folder read failed: shown until the list changes. */
+  folderProblem: FolderProblem | null;
 }
 
 export const INITIAL_BATCH_STATE: BatchState = {
@@ -24,11 +26,13 @@ export const INITIAL_BATCH_STATE: BatchState = {
   processing: false,
   dragging: false,
   progress: null,
+  folderProblem: null,
 };
 
 export type BatchAction =
   | { type: "folderReading"; folder: string }
   | { type: "folderRead"; rows: BatchItem[] }
+  | { type: "folderFailed"; problem: FolderProblem }
   | { type: "inputFolderGuessed"; folder: string | null }
   | { type: "rowsAdded"; rows: BatchItem[] }
   | { type: "outputChosen"; folder: string }
@@ -46,9 +50,11 @@ const notCompleted = (row: BatchItem) => row.status !== "completed";
 export function batchReducer(state: BatchState, action: BatchAction): BatchState {
   switch (action.type) {
     case "folderReading":
-      return { ...state, loading: true, rows: [], inputFolder: action.folder };
+      return { ...state, loading: true, rows: [], inputFolder: action.folder, folderProblem: null };
     case "folderRead":
       return { ...state, loading: false, rows: action.rows };
+    case "folderFailed":
+      return { ...state, loading: false, rows: [], folderProblem: action.problem };
     case "inputFolderGuessed":
       return state.inputFolder === null ? { ...state, inputFolder: action.folder } : state;
     case "rowsAdded": {
@@ -59,7 +65,7 @@ export function batchReducer(state: BatchState, action: BatchAction): BatchState
         known.add(row.path);
         fresh.push(row);
       }
-      return fresh.length === 0 ? state : { ...state, rows: [...state.rows, ...fresh] };
+      return fresh.length === 0 ? state : { ...state, rows: [...state.rows, ...fresh], folderProblem: null };
     }
     case "outputChosen":
       return { ...state, outputFolder: action.folder };
@@ -99,6 +105,6 @@ export function batchReducer(state: BatchState, action: BatchAction): BatchState
     case "removed":
       return { ...state, rows: state.rows.filter((row) => row.path !== action.path) };
     case "cleared":
-      return { ...state, rows: [], inputFolder: null, outputFolder: null };
+      return { ...state, rows: [], inputFolder: null, outputFolder: null, folderProblem: null };
   }
 }

@@ -1,11 +1,19 @@
 // Where the batch rows come from: a folder (dialog or a dropped folder), dropped files,
 // and the output folder dialog.
 import { useCallback, useRef, type Dispatch } from "react";
-import { readDir } from "../../bridge";
+import { errorText, readDir } from "../../bridge";
 import { fileName } from "../../lib/format";
 import { pickFolder } from "../../lib/pickers";
 import { useWindowDragDrop } from "../../hooks/useWindowDragDrop";
-import { isAcceptedImage, joinFolderPath, parentFolder, pendingRow, type BatchItem } from "./batchRules";
+import {
+  folderProblem,
+  isAcceptedImage,
+  joinFolderPath,
+  parentFolder,
+  pendingRow,
+  type BatchItem,
+  type FolderProblem,
+} from "./batchRules";
 import type { BatchAction } from "./batchState";
 import { withImageInfo } from "./withImageInfo";
 
@@ -23,6 +31,7 @@ export function useBatchSources(dispatch: Dispatch<BatchAction>): BatchSources {
       const read = ++latestRead.current;
       dispatch({ type: "folderReading", folder });
       let rows: BatchItem[] = [];
+      let problem: FolderProblem | null = null;
       try {
         const entries = await readDir(folder);
         const listed = entries
@@ -31,8 +40,10 @@ export function useBatchSources(dispatch: Dispatch<BatchAction>): BatchSources {
         rows = await withImageInfo(listed);
       } catch (error) {
         console.error("Failed to read folder:", error);
+        problem = folderProblem(folder, errorText(error));
       }
-      if (read === latestRead.current) dispatch({ type: "folderRead", rows });
+      if (read !== latestRead.current) return;
+      dispatch(problem === null ? { type: "folderRead", rows } : { type: "folderFailed", problem });
     },
     [dispatch],
   );

@@ -64,10 +64,10 @@ export function ImagePreview() {
       <PreviewStage
         mode={comparisonUrl === null ? "original" : mode}
         name={image.name}
+        originalPath={image.path}
+        originalFormat={image.format}
         originalUrl={convertFileSrc(image.path)}
         convertedUrl={comparisonUrl}
-        width={image.width}
-        height={image.height}
         zoom={zoom}
       />
     </section>

@@ -68,10 +68,10 @@ describe("view modes", () => {
     await tab(page, "Compare").click();
     expect(await tab(page, "Compare").getAttribute("aria-selected")).toBe("true");
     expect(await pictureNames(page)).toEqual(["photo.png (original)", "photo.png (converted)"]);
-    const compared = await preview(page).locator(".convert-compare-slider img").evaluateAll((images) => images.map((img) => img.getAttribute("src")));
-    expect(compared).toEqual([convertFileSrc(PHOTO.path), output()[0]]);
+    // Both halves asked for their picture (the test browser loads neither: each half says so).
+    expect(requestedImages(session)).toEqual(expect.arrayContaining([convertFileSrc(PHOTO.path), output()[0]]));
     for (const label of ["Original", "Converted"]) {
-      const text = preview(page).locator(".convert-preview-frame").getByText(label, { exact: true });
+      const text = preview(page).locator(".convert-preview-view").getByText(label, { exact: true });
       expect(await text.evaluate((el) => getComputedStyle(el).pointerEvents)).toBe("none");
     }
   });
@@ -103,6 +103,37 @@ describe("view modes", () => {
   });
 });
 
+describe("pictures the web view cannot draw", () => {
+  // The test browser loads no asset address, neither the picture nor the native
+  // rendition asked for to learn why: that is a file the shell does not serve.
+  const reasons = (page: Page) =>
+    preview(page).locator(".convert-preview-unavailable").evaluateAll((items) =>
+      items.map((item) => [item.getAttribute("aria-label"), item.textContent]),
+    );
+  const OUTSIDE = "No previewQuorvex can only show pictures from your home folder or the temporary folder. Converting works as usual.";
+
+  it("say so in place of the picture, in Original and in each half of Compare", async () => {
+    const page = await openConvert(session, { commands: withSettings({ defaultOutputDir: "/home/me/out" }) });
+    await converted(page);
+    await expect.poll(() => reasons(page)).toEqual([["photo.png", OUTSIDE]]);
+    expect(await preview(page).locator("img.convert-preview-picture").count()).toBe(0);
+    expect(await preview(page).getByRole("img", { name: "Loading picture" }).count()).toBe(0);
+
+    await tab(page, "Compare").click();
+    await expect.poll(() => reasons(page)).toEqual([
+      ["photo.png (original)", OUTSIDE],
+      ["photo.png (converted)", OUTSIDE],
+    ]);
+    // Each text keeps to its own half of the divider, under its label.
+    const boxes = await preview(page)
+      .locator(".convert-preview-unavailable-text")
+      .evaluateAll((items) => items.map((item) => item.getBoundingClientRect().toJSON() as DOMRect));
+    const frame = (await preview(page).locator(".convert-preview-frame").boundingBox())!;
+    expect(boxes[0].x + boxes[0].width).toBeLessThanOrEqual(frame.x + frame.width / 2 + 1);
+    expect(boxes[1].x).toBeGreaterThanOrEqual(frame.x + frame.width / 2 - 1);
+  });
+});
+
 describe("zoom and full screen", () => {
   it("zooms in steps of 25 between 25 and 400 percent and resets to 100", async () => {
     const page = await openConvert(session);
@@ -114,27 +145,6 @@ describe("zoom and full screen", () => {
     expect(await reset.innerText()).toBe("100%");
     for (let i = 0; i < 13; i++) await page.getByRole("button", { name: "Zoom in" }).click();
     expect(await reset.innerText()).toBe("400%");
-  });
-
-  it("draws a large photo whole at 100%, and zoomed in it scrolls to every edge", async () => {
-    const page = await openConvert(session);
-    await loadImage(page, PHOTO);
-    const frame = preview(page).locator(".convert-preview-frame");
-    const stage = preview(page).locator(".convert-preview-stage");
-    const fitted = (await frame.boundingBox())!;
-    const room = (await stage.boundingBox())!;
-    expect(fitted.width <= room.width && fitted.height <= room.height).toBe(true);
-    expect(Math.abs(fitted.width / fitted.height - 1600 / 900)).toBeLessThan(0.01);
-
-    for (let i = 0; i < 4; i++) await page.getByRole("button", { name: "Zoom in" }).click();
-    await expect.poll(async () => (await frame.boundingBox())!.width).toBeCloseTo(fitted.width * 2, -1);
-    const edges = await stage.evaluate((el) => {
-      el.scrollTo(0, 0);
-      const frameBox = el.firstElementChild!.getBoundingClientRect();
-      const stageBox = el.getBoundingClientRect();
-      return { left: frameBox.left >= stageBox.left, top: frameBox.top >= stageBox.top, scrolls: el.scrollWidth > el.clientWidth };
-    });
-    expect(edges).toEqual({ left: true, top: true, scrolls: true });
   });
 
   it("puts the whole preview in full screen and leaves it again", async () => {

@@ -1,0 +1,60 @@
+#pragma once
+// Renditions of local images for the page's thumbnails, kept in memory by
+// path, edge, size and modification time, within a byte bound; the least
+// recently used go first.
+
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <unordered_map>
+
+#include "common/error.hpp"
+
+namespace quorvex::desktop {
+
+class ThumbnailCache {
+public:
+    // `byte_limit` bounds the renditions held; at most `parallel` are made at once.
+    ThumbnailCache(std::size_t byte_limit, std::ptrdiff_t parallel);
+
+    // The rendition of the file at `path` (canonical) whose shorter side is
+    // `edge`; made anew when the file changed since it was cached.
+    Result<std::shared_ptr<const std::string>> get(const std::filesystem::path& path, std::uint32_t edge);
+
+    std::size_t held_bytes() const;
+
+private:
+    struct Entry {
+        std::string key;
+        std::filesystem::file_time_type modified;
+        std::uintmax_t size = 0;
+        std::shared_ptr<const std::string> bytes;
+    };
+    using Order = std::list<Entry>;  // most recently used first
+
+    std::shared_ptr<const std::string> find(const std::string& key, std::filesystem::file_time_type modified,
+                                            std::uintmax_t size);
+    void keep(Entry entry);
+
+    // Renditions start in the order they were asked for, at most `parallel_`
+    // at a time: the page asks for the rows on screen first.
+    void wait_for_turn();
+    void turn_done();
+
+    std::size_t byte_limit_;
+    std::uint64_t parallel_;
+    std::mutex turns_mutex_;
+    std::condition_variable turns_;
+    std::uint64_t tickets_issued_ = 0;
+    std::uint64_t renditions_done_ = 0;
+    mutable std::mutex mutex_;
+    Order order_;
+    std::unordered_map<std::string, Order::iterator> index_;
+    std::size_t held_ = 0;
+};
+
+}  // namespace quorvex::desktop

@@ -1,0 +1,87 @@
+#include "app/desktop/thumbnail_rendition.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/decode/row_sink.hpp"
+#include "converter/formats/encode/encode.hpp"
+#include "converter/formats/orient/orientation.hpp"
+#include "converter/formats/orient/source_orientation.hpp"
+#include "converter/formats/resize/resize.hpp"
+#include "converter/formats/resize/streamed_resize.hpp"
+
+namespace quorvex::desktop {
+
+namespace {
+
+using converter::Dimensions;
+using converter::PixelLayout;
+
+constexpr std::uint8_t kWebpQuality = 80;
+constexpr std::uint8_t kWebpSpeed = 10;
+constexpr auto kFilter = records::ResizeAlgorithm::Lanczos;
+
+// Shrinks the decoder's rows as they arrive, so a large PNG is never held whole.
+class ShrinkRows final : public converter::RowSink {
+public:
+    explicit ShrinkRows(std::uint32_t edge) : edge_(edge) {}
+
+    std::uint32_t accept(PixelLayout layout, Dimensions size) override {
+        const Dimensions target = thumbnail_size(size, edge_);
+        if (target.width == size.width && target.height == size.height) return 0;
+        auto resize = converter::StreamedResize::create(layout, size, target, kFilter);
+        if (!resize) return 0;  // decoded whole and scaled below instead
+        resize_ = std::move(*resize);
+        return resize_->band_rows();
+    }
+    Result<std::uint8_t*> rows_to_fill(std::uint32_t count) override { return resize_->rows_to_fill(count); }
+    Status take(std::uint32_t count) override { return resize_->push(count); }
+
+    bool streaming() const { return resize_.has_value(); }
+    Result<converter::DecodedImage> finish() { return resize_->finish(); }
+
+private:
+    std::uint32_t edge_;
+    std::optional<converter::StreamedResize> resize_;
+};
+
+}  // namespace
+
+Dimensions thumbnail_size(Dimensions stored, std::uint32_t edge) {
+    const std::uint32_t shorter = std::min(stored.width, stored.height);
+    if (shorter <= edge || shorter == 0) return stored;
+    const auto scaled = [&](std::uint32_t side) {
+        const std::uint64_t exact = (std::uint64_t{side} * edge + shorter / 2) / shorter;
+        return static_cast<std::uint32_t>(std::max<std::uint64_t>(exact, 1));
+    };
+    return {scaled(stored.width), scaled(stored.height)};
+}
+
+Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uint32_t edge) {
+    // The shorter side is the same before and after a turn, so the picture is
+    // shrunk as stored and only the small result is turned.
+    const converter::SmallestNeeded smallest = [edge](Dimensions stored) { return thumbnail_size(stored, edge); };
+    ShrinkRows rows(edge);
+    auto input = converter::read_input_image(path, &smallest, &rows);
+    if (!input) return std::unexpected(std::move(input).error());
+
+    Result<converter::DecodedImage> small =
+        rows.streaming() ? rows.finish()
+                         : [&] {
+                               const Dimensions target =
+                                   thumbnail_size({input->image.width, input->image.height}, edge);
+                               return converter::scale_image(input->image, target.width, target.height, kFilter);
+                           }();
+    if (!small) return std::unexpected(std::move(small).error());
+    input->image = converter::DecodedImage{};
+
+    const converter::Orientation turn = converter::read_source_orientation(path);
+    if (turn != converter::Orientation::Upright) *small = converter::turn_image(*small, turn);
+
+    auto encoded = converter::encode_image(*small, records::OutputFormat::Webp, kWebpQuality, kWebpSpeed, false);
+    if (!encoded) return std::unexpected(std::move(encoded).error());
+    return std::string(encoded->begin(), encoded->end());
+}
+
+}  // namespace quorvex::desktop
