@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "converter/commands/conversion_admission.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "watch/worker/watch_event.hpp"
@@ -42,6 +43,7 @@ void handle_settled_path(const fs::path& path, const WatchWorkerInputs& in) {
     }
     // Sub-folders are not rebuilt: every output lands in the output folder.
     const fs::path output = in.output_dir / (stem_text(path) + "." + records::extension_of(in.options.format));
+    const auto admitted = converter::admit_conversion(path, in.options);
     auto converted = converter::decode_and_convert(path, output, in.options);
     if (!converted) {
         in.counters->errors.fetch_add(1, std::memory_order_relaxed);
