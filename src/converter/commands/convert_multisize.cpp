@@ -101,7 +101,8 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
     pixels.reserve(request.sizes.size());
     for (std::size_t i = 0; i < request.sizes.size(); ++i) {
         order[i] = i;
-        pixels.push_back(admission_pixels(image.width, image.height, options_for_size(request.options, request.sizes[i])));
+        pixels.push_back(
+            admission_pixels(image.width, image.height, options_for_size(request.options, request.sizes[i])));
     }
     run_admitted(encoders::avif_admission(), order, pixels, convert_one);
 
