@@ -7,7 +7,7 @@
 
 #include "cli_command.hpp"
 #include "flows.hpp"
-#include "platform/memory/huge_page_heap.hpp"
+#include "platform/memory/process_memory.hpp"
 
 namespace {
 
@@ -19,7 +19,7 @@ quorvex::Status run_cli(const quorvex::cli::Cli& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    quorvex::platform::restart_with_huge_page_heap(argv);
+    quorvex::platform::set_up_process_memory();
     auto parsed = quorvex::cli::parse_command_line(argc, argv);
     if (!parsed.command) return parsed.exit_status;
 

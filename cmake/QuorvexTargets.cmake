@@ -30,3 +30,14 @@ function(quorvex_add_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
+
+# quorvex_program_memory(<executable>)
+# A program's heap: jemalloc with its settings compiled into the program
+# (src/platform/memory/allocator_options.cpp), unless QUORVEX_JEMALLOC is off
+# (sanitized builds, whose runtime replaces the allocator). Every main also
+# calls platform::set_up_process_memory() first.
+function(quorvex_program_memory target)
+  if(QUORVEX_JEMALLOC)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/memory/allocator_options.cpp)
+  endif()
+endfunction()

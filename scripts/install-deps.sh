@@ -12,6 +12,7 @@ PACKAGES=(
   # runtime libraries
   libtbb-dev libasio-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   libcurl4-openssl-dev libhwy-dev libbrotli-dev
+  libjemalloc-dev  # the programs' heap (src/platform/memory)
   # desktop window
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests
@@ -29,6 +30,7 @@ PACKAGES=(
 # Only for `make bench` and `make fuzz`.
 if [[ " $* " == *" --bench "* ]]; then
   PACKAGES+=(libvips-dev libvips-tools hyperfine time)
+  PACKAGES+=(libmimalloc2.0)  # bench/avif/heap_candidates.sh
   PACKAGES+=(python3-numpy python3-pil)  # bench/convert/ssim.py
 fi
 if [[ " $* " == *" --fuzz "* ]]; then

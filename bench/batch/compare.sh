@@ -11,7 +11,10 @@
 # around the tool and everything it starts), BATCH_RUNS times each (default 3;
 # the median run is summarised), and measure each output's PSNR against a
 # Lanczos-3 resize of the full decode by ImageMagick (BATCH_PSNR=0 skips it).
-# BATCH_JOBS picks jobs (default "webp1920 webp400 avif").
+# BATCH_JOBS picks jobs (default "webp1920 webp400 avif"), BATCH_TOOLS tools
+# (default "quorvex vips sharp"). BASELINE=<other build-dir> adds the tool
+# "baseline", that build's quorvex_invoke, to every round (an A/B of two
+# builds under the same load); BATCH_AVIF_RUNS repeats the avif job (default 1).
 # usage: bench/batch/compare.sh <build-dir>   (needs node/npm for sharp)
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
@@ -20,6 +23,12 @@ corpus=${QUORVEX_CORPUS_DIR:-$here/../../../shared/corpus}
 invoke=$build/quorvex_invoke
 runs=${BATCH_RUNS:-3}
 jobs=${BATCH_JOBS:-webp1920 webp400 avif}
+tools=${BATCH_TOOLS:-quorvex vips sharp}
+if [[ -n ${BASELINE:-} ]]; then
+  baseline_invoke=$(cd "$BASELINE" && pwd)/quorvex_invoke
+  [[ -x $baseline_invoke ]] || { echo "missing $baseline_invoke"; exit 1; }
+  tools="$tools baseline"
+fi
 [[ -x $invoke ]] || { echo "missing $invoke (build the quorvex_invoke target)"; exit 1; }
 # The ten photos and the two EXIF-tagged photos (one of them turned by its
 # orientation tag): twelve.
@@ -100,19 +109,27 @@ echo "${#photos[@]} photos, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc
 printf '%-8s %-8s %9s %6s %12s %10s %12s %13s %8s\n' mode tool wall cpu peak-rss outputs output-size cpu-seconds cores
 : >"$work/runs.tsv"
 for mode in $jobs; do
-  if [[ $mode == webp* ]]; then core_counts=(all 2); mode_runs=$runs; else core_counts=(all); mode_runs=1; fi
-  quorvex_request "$mode" "$work/out/$mode-quorvex" >"$work/request.json"
+  if [[ $mode == webp* ]]; then core_counts=(all 2); mode_runs=$runs; else core_counts=(all); mode_runs=${BATCH_AVIF_RUNS:-1}; fi
   for cores in "${core_counts[@]}"; do
     for ((run = 1; run <= mode_runs; run++)); do
-      measure "$mode" "$cores" "$run" quorvex "$work/out/$mode-quorvex" "\"\$INVOKE\" <\"$work/request.json\""
-      grep -q '"ok"' "$work/stdout.txt" || { echo "quorvex batch failed: $(tail -c 400 "$work/stdout.txt")"; exit 1; }
-      measure "$mode" "$cores" "$run" vips "$work/out/$mode-vips" vips_batch "$mode" "$work/out/$mode-vips"
-      measure "$mode" "$cores" "$run" sharp "$work/out/$mode-sharp" sharp_batch "$mode" "$work/out/$mode-sharp"
+      for tool in $tools; do
+        case $tool in
+          quorvex | baseline)
+            program=$INVOKE
+            [[ $tool == baseline ]] && program=$baseline_invoke
+            quorvex_request "$mode" "$work/out/$mode-$tool" >"$work/request-$tool.json"
+            measure "$mode" "$cores" "$run" "$tool" "$work/out/$mode-$tool" "\"$program\" <\"$work/request-$tool.json\""
+            grep -q '"ok"' "$work/stdout.txt" || { echo "$tool batch failed: $(tail -c 400 "$work/stdout.txt")"; exit 1; }
+            ;;
+          vips) measure "$mode" "$cores" "$run" vips "$work/out/$mode-vips" vips_batch "$mode" "$work/out/$mode-vips" ;;
+          sharp) measure "$mode" "$cores" "$run" sharp "$work/out/$mode-sharp" sharp_batch "$mode" "$work/out/$mode-sharp" ;;
+        esac
+      done
     done
   done
   # Every run writes the same files; the last run's outputs are compared.
   if [[ $mode == webp* && ${BATCH_PSNR:-1} != 0 ]]; then
-    for tool in quorvex vips sharp; do
+    for tool in $tools; do
       while IFS= read -r src; do
         s=$(basename "${src%.*}")
         printf '%s\t%s\t%s\n' "$tool" "$src" "$work/out/$mode-$tool/$s.webp"

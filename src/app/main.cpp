@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "app/desktop/startup.hpp"
-#include "platform/memory/huge_page_heap.hpp"
+#include "platform/memory/process_memory.hpp"
 
 int main(int argc, char** argv) {
-    quorvex::platform::restart_with_huge_page_heap(argv);
+    quorvex::platform::set_up_process_memory();
     std::vector<std::string> args(argv, argv + argc);
     quorvex::desktop::run(quorvex::desktop::initial_file_from_args(args));
 }

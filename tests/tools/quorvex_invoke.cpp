@@ -21,8 +21,7 @@
 
 #include "app/command_binding.hpp"
 #include "app/command_table.hpp"
-#include "platform/memory/heap_tuning.hpp"
-#include "platform/memory/huge_page_heap.hpp"
+#include "platform/memory/process_memory.hpp"
 
 namespace {
 
@@ -59,9 +58,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The heap as the desktop program sets it up.
-    quorvex::platform::restart_with_huge_page_heap(argv);
-    quorvex::platform::tune_heap_for_images();
+    // The process's memory as the programs set it up.
+    quorvex::platform::set_up_process_memory();
     auto app = std::make_shared<PrintingAppHandle>();
     if (argc % 2 == 0) {
         std::fprintf(stderr, "usage: quorvex_invoke [--update-endpoint <address>] [--update-ca <PEM file>]\n");

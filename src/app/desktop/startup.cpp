@@ -21,7 +21,6 @@
 #include "app/desktop/thumbnail_cache.hpp"
 #include "app/desktop/web_process_recovery.hpp"
 #include "app/desktop/window_services.hpp"
-#include "platform/memory/heap_tuning.hpp"
 #include "platform/user_dirs/user_dirs.hpp"
 #include "platform/window/web_window.hpp"
 
@@ -157,7 +156,6 @@ std::optional<std::string> initial_file_from_args(const std::vector<std::string>
 void run(std::optional<std::string> initial_file, StartupHooks hooks) {
     static Shell shell;  // kept until the process ends
     shell.hooks = std::move(hooks);
-    platform::tune_heap_for_images();
 
     // Services: events and the opener reach the window through the app handle;
     // dialogs, folder listing and the opener rule through the router.

@@ -10,14 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include <oneapi/tbb/task_group.h>
-
+#include "converter/commands/admitted_tasks.hpp"
+#include "converter/commands/conversion_admission.hpp"
+#include "converter/commands/convert_batch_order.hpp"
 #include "converter/commands/convert_image.hpp"
 #include "converter/commands/output_names.hpp"
 #include "converter/commands/progress_events.hpp"
 #include "converter/commands/run_totals.hpp"
 #include "converter/formats/pipeline.hpp"
-#include "platform/memory/heap_tuning.hpp"
+#include "platform/memory/process_memory.hpp"
 #include "records/json.hpp"
 
 namespace quorvex::converter {
@@ -75,23 +76,6 @@ struct BatchRun {
     }
 };
 
-// Biggest inputs start first, so a large file does not begin last and leave
-// the other cores idle at the end of the run.
-std::vector<std::size_t> largest_first(const std::vector<std::string>& inputs) {
-    std::vector<std::pair<std::uintmax_t, std::size_t>> sized;
-    sized.reserve(inputs.size());
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(inputs[i], ec);
-        sized.emplace_back(ec ? 0 : size, i);
-    }
-    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::size_t> order;
-    order.reserve(sized.size());
-    for (const auto& entry : sized) order.push_back(entry.second);
-    return order;
-}
-
 }  // namespace
 
 Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& events,
@@ -101,16 +85,20 @@ Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& eve
     const auto start = std::chrono::steady_clock::now();
 
     BatchRun run(state, events, request);
-    const std::vector<std::size_t> order = largest_first(request.inputPaths);
-    // One file per task. Each task takes the next file in `order` when it
-    // starts, so files start biggest first whichever thread runs the task.
-    std::atomic<std::size_t> next{0};
-    tbb::task_group tasks;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        tasks.run([&run, &order, &next] { run.convert_one(order[next.fetch_add(1)]); });
-    tasks.wait();
+    // One header read per file gives both its place in the order and the
+    // AVIF pixels it may hold once started; it is decoded only when admitted.
+    std::vector<std::uint64_t> costs, pixels;
+    costs.reserve(request.inputPaths.size());
+    pixels.reserve(request.inputPaths.size());
+    for (const auto& input : request.inputPaths) {
+        const SourceShape shape = read_source_shape(input);
+        costs.push_back(conversion_cost(shape));
+        pixels.push_back(admission_pixels(shape.facts, request.options));
+    }
+    const std::vector<std::size_t> order = costliest_first(costs);
+    run_admitted(encoders::avif_admission(), order, pixels, [&run](std::size_t index) { run.convert_one(index); });
     // The heap kept the run's freed buffers for its next files; none is coming.
-    platform::release_free_heap();
+    platform::release_free_memory();
 
     records::BatchResult result = run.results.finish(start);
     state.add_session_stats(result.totalBytesSaved, result.successful.size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "converter/commands/check_output_path.hpp"
+#include "converter/commands/conversion_admission.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
 
@@ -26,6 +27,8 @@ Result<records::ConversionResult> convert_image(ConverterState& state, const std
     ConversionGuard guard(state);
 
     Result<records::ConversionResult> result = [&]() -> Result<records::ConversionResult> {
+        // Before decoding: a picture waiting for the AVIF budget holds no pixels.
+        const auto admitted = admit_conversion(input_path, options);
         auto input = cached_or_decoded_input(state, input_path);
         if (!input) return std::unexpected(std::move(input.error()));
         return convert_decoded(input_path, *input->image, input->original_size, output_path, options);

@@ -7,11 +7,9 @@
 #include <string_view>
 #include <system_error>
 
-#include <oneapi/tbb/blocked_range.h>
-#include <oneapi/tbb/parallel_for.h>
-#include <oneapi/tbb/partitioner.h>
-
 #include "common/text.hpp"
+#include "converter/commands/admitted_tasks.hpp"
+#include "converter/commands/conversion_admission.hpp"
 #include "converter/commands/convert_image.hpp"
 #include "converter/commands/output_names.hpp"
 #include "converter/commands/progress_events.hpp"
@@ -97,12 +95,16 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
         const std::uint64_t done = completed.fetch_add(1) + 1;
         emitter.emit({size.name, done, total, percent_of(done, total), "Processing", 0});
     };
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, request.sizes.size(), 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-            for (std::size_t i = range.begin(); i != range.end(); ++i) convert_one(i);
-        },
-        tbb::simple_partitioner());
+    // The sizes start in their order as the AVIF budget lets them in.
+    std::vector<std::size_t> order(request.sizes.size());
+    std::vector<std::uint64_t> pixels;
+    pixels.reserve(request.sizes.size());
+    for (std::size_t i = 0; i < request.sizes.size(); ++i) {
+        order[i] = i;
+        pixels.push_back(
+            admission_pixels(image.width, image.height, options_for_size(request.options, request.sizes[i])));
+    }
+    run_admitted(encoders::avif_admission(), order, pixels, convert_one);
 
     input->image.reset();
     records::BatchResult result = results.finish(start);

@@ -3,6 +3,7 @@
 
 #include "converter/commands/run_macro.hpp"
 
+#include "converter/commands/conversion_admission.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "storage/settings/builtin_entries.hpp"
 #include "storage/settings/macro_output_path.hpp"
@@ -38,6 +39,7 @@ Result<records::ConversionResult> run_macro(const std::string& name, const std::
 
     // An output that names the input itself (empty suffix, same extension, no
     // output folder) is refused by the engine before anything is written.
+    const auto admitted = admit_conversion(input_path, macro->options);
     return decode_and_convert(input_path, *output_path, macro->options);
 }
 

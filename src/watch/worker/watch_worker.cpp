@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "converter/commands/conversion_admission.hpp"
 #include "converter/commands/output_names.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
@@ -41,6 +42,7 @@ Handled handle_settled_file(const fs::path& path, const FileStamp& before, const
     // Sub-folders are not rebuilt: every output lands in the output folder.
     const fs::path output = converter::output_path_for(in.output_dir.string(), converter::output_stem_of(path.string()),
                                                        "", in.options.format);
+    const auto admitted = converter::admit_conversion(path, in.options);
     auto converted = converter::decode_and_convert(path, output, in.options);
     // What was read may be half old, half new: the new state settles again.
     if (stamp_of(path) != before) return Handled::ChangedMeanwhile;

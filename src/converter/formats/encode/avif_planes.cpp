@@ -145,8 +145,8 @@ Result<AvifPlaneMemory> write_avif_planes(const DecodedImage& image, bool with_a
     }
 
     const Planes planes{avif, with_alpha};
-    // Isolated: a thread waiting here for its rows must not pick up another
-    // batch item, whose encode could then wait on the admission this one holds.
+    // Isolated: a thread waiting here for its rows must not pick up a whole
+    // other batch item, which would hold this encode up until it ended.
     Status status;
     tbb::this_task_arena::isolate([&] { status = convert(image, planes); });
     if (!status) return std::unexpected(std::move(status).error());

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "converter/formats/encode/avif_speed.hpp"
-#include "converter/formats/encode/avif_admission.hpp"
 #include "converter/formats/encode/avif_planes.hpp"
 #include "converter/formats/encode/encoders.hpp"
 
@@ -63,9 +62,6 @@ Result<Bytes> encode_avif(const DecodedImage& image, int quality, int speed) {
     avif->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
     avif->yuvRange = AVIF_RANGE_FULL;
     avif->alphaPremultiplied = AVIF_FALSE;
-
-    // Waits while other encodes hold the memory this one would add.
-    const auto admitted = avif_admission().admit(image.pixel_count());
 
     // Straight into the planes, no 8-bit RGB copy; the planes are the only
     // copy of the picture the encoder reads, and their memory lives until

@@ -1,6 +1,7 @@
-// Encodes are let in while their pixels fit the budget beside those in
+// Conversions are let in while their pixels fit the budget beside those in
 // flight, one at a time when each is larger than the budget, and a waiting
-// encode gets in as soon as room is released.
+// one gets in as soon as room is released; smaller ones may pass a waiting
+// one only a few times.
 
 #include "converter/formats/encode/avif_admission.hpp"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -66,6 +68,29 @@ TEST(PixelAdmission, ManyThreadsNeverExceedTheBudget) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_LE(peak.load(), 100u);
+    EXPECT_EQ(admission.in_flight(), 0u);
+}
+
+TEST(PixelAdmission, SmallerRequestsPassAWaitingOneOnlyAFewTimes) {
+    PixelAdmission admission(100);
+    std::vector<int> admitted;  // request numbers, in the order let in
+    std::vector<std::unique_ptr<PixelAdmission::Ticket>> held;
+    const auto ask = [&](int number, std::uint64_t pixels) {
+        admission.request(pixels, [&, number](PixelAdmission::Ticket ticket) {
+            admitted.push_back(number);
+            held.push_back(std::make_unique<PixelAdmission::Ticket>(std::move(ticket)));
+        });
+    };
+    ask(0, 50);
+    ask(1, 60);  // does not fit beside the first: waits
+    for (int small = 2; small <= 7; ++small) ask(small, 5);
+    // Four small ones went past the waiting one; the rest queue behind it.
+    EXPECT_EQ(admitted, (std::vector<int>{0, 2, 3, 4, 5}));
+    auto first = std::move(held.front());
+    held.erase(held.begin());
+    first.reset();  // the first ends: room for the waiting one
+    EXPECT_EQ(admitted, (std::vector<int>{0, 2, 3, 4, 5, 1, 6, 7}));
+    held.clear();
     EXPECT_EQ(admission.in_flight(), 0u);
 }
 

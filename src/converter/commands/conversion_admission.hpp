@@ -1,0 +1,30 @@
+#pragma once
+// The AVIF budget taken where a conversion starts, before its input is decoded.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "converter/formats/decode/probe.hpp"
+#include "converter/formats/encode/avif_admission.hpp"
+#include "records/conversion_options.hpp"
+
+namespace quorvex::converter {
+
+// The pixels an AVIF conversion of an upright picture of this size encodes:
+// the output size of its resize plan; 0 for other output formats.
+std::uint64_t admission_pixels(std::uint32_t width, std::uint32_t height, const records::ConversionOptions& options);
+
+// The pixels an AVIF conversion of a file of `facts` encodes: the output
+// size of the resize plan, under either turn (the larger), so the EXIF
+// orientation need not be read. 0 for other output formats; the whole budget
+// when the header told nothing, so that such a file runs alone.
+std::uint64_t admission_pixels(const std::optional<ImageFacts>& facts, const records::ConversionOptions& options);
+
+// Blocks the calling thread until the conversion of `input` is admitted; no
+// ticket when the output is not AVIF. For a thread starting one conversion of
+// its own (a command's, the watch's), never a pool thread.
+std::optional<encoders::PixelAdmission::Ticket> admit_conversion(const std::filesystem::path& input,
+                                                                 const records::ConversionOptions& options);
+
+}  // namespace quorvex::converter
