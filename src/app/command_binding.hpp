@@ -19,6 +19,7 @@
 #include "common/error.hpp"
 #include "app/app_handle.hpp"
 #include "app/command_call.hpp"
+#include "app/command_call_json.hpp"
 #include "app/managed_states.hpp"
 
 namespace quorvex::app {
@@ -76,6 +77,7 @@ std::expected<T, std::string> read_argument(const std::string& command, const Ca
     const auto found = object.is_object() ? object.find(key.key) : object.end();
     if (found == object.end())
         return std::unexpected(invalid_args_message(command, key.key, missing_key_reason(command, key.key)));
+    if (is_too_deep_argument(*found)) return std::unexpected(invalid_args_message(command, key.key, too_deep_reason()));
     auto value = key.read(*found);
     if (!value) return std::unexpected(invalid_args_message(command, key.key, value.error()));
     return std::move(*value);

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/command_binding.hpp"
+#include "app/command_call_json.hpp"
 #include "app/command_table.hpp"
 #include "platform/memory/process_memory.hpp"
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        json call = json::parse(line, nullptr, false);
+        json call = quorvex::app::parse_call_message(line);
         if (call.is_discarded() || !call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
             print_line("{\"id\":null,\"err\":" + text_json("malformed call line: " + line) + "}");
             continue;

@@ -63,8 +63,9 @@ public:
         wait_exit();
     }
 
-    void send(const json& call) {
-        const std::string line = call.dump() + "\n";
+    void send(const json& call) { send_line(call.dump()); }
+    void send_line(const std::string& text) {
+        const std::string line = text + "\n";
         std::fwrite(line.data(), 1, line.size(), input_);
         std::fflush(input_);
     }
@@ -78,8 +79,8 @@ public:
         }
         return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
     }
-    // The answer line of call `id`, waiting for it.
-    json answer(int id) {
+    // The answer line of call `id` (null: of a line without a readable id), waiting for it.
+    json answer(const json& id) {
         std::unique_lock lock(mutex_);
         json found;
         changed_.wait_for(lock, std::chrono::seconds(120), [&] {
@@ -161,6 +162,27 @@ TEST(QuorvexInvoke, AnswersErrorsOfTheTableAndOfTheShell) {
               "path but the IPC call used a bytes payload");
     EXPECT_EQ(driver.answer(4), (json{{"id", 4}, {"ok", {0, 0}}}));
     EXPECT_EQ(driver.lines().size(), 4u);
+}
+
+TEST(QuorvexInvoke, DeeplyNestedArgumentsAreRefusedAndTheDriverCarriesOn) {
+    const std::string deep = std::string(300'000, '[') + std::string(300'000, ']');
+    InvokeProcess driver;
+    driver.send_line(R"({"id":1,"cmd":"get_image_info","args":{"path":)" + deep + "}}");
+    driver.send_line(R"({"id":2,"cmd":"convert_image","args":{"inputPath":"/a.png","outputPath":"/b.avif","options":{"resize":)" +
+                     deep + "}}}");
+    driver.send_line(R"({"id":3,"cmd":"get_session_stats","args":{"unused":)" + deep + "}}");
+    driver.send_line(R"({"id":4,"cmd":"get_session_stats","extra":)" + deep + "}");
+    driver.close_input();
+    EXPECT_EQ(driver.wait_exit(), 0);
+    EXPECT_EQ(driver.answer(1)["err"],
+              "invalid args `path` for command `get_image_info`: nested deeper than 128 levels");
+    EXPECT_EQ(driver.answer(2)["err"],
+              "invalid args `options` for command `convert_image`: nested deeper than 128 levels");
+    EXPECT_EQ(driver.answer(3), (json{{"id", 3}, {"ok", {0, 0}}}));  // keys a command does not read are ignored
+    const auto lines = driver.lines();
+    ASSERT_EQ(lines.size(), 4u);
+    const json malformed = driver.answer(nullptr);
+    EXPECT_TRUE(malformed.value("err", "").starts_with("malformed call line")) << malformed.dump().substr(0, 80);
 }
 
 TEST(QuorvexInvoke, TwoConversionsAtOnceOneIsRefused) {

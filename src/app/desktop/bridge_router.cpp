@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/command_call_json.hpp"
 #include "app/desktop/folder_listing.hpp"
 #include "app/desktop/opener_rule.hpp"
 #include "app/desktop/permissions.hpp"
@@ -68,7 +69,7 @@ BridgeRouter::BridgeRouter(app::CommandTable& commands, ShellServices& services,
     : commands_(commands), services_(services), fs_scope_(std::move(fs_scope)), window_label_(std::move(window_label)) {}
 
 void BridgeRouter::handle(const std::string& message_json, CallReply reply) {
-    json message = json::parse(message_json, nullptr, false);
+    json message = app::parse_call_message(message_json);
     if (message.is_discarded() || !message.is_object()) {
         reply.reject("Invalid call: expected an object with a `kind`");
         return;

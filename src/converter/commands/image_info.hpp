@@ -7,28 +7,16 @@
 
 #include "common/error.hpp"
 #include "records/conversion_options.hpp"
+#include "records/image_info.hpp"
+#include "records/json/writers.hpp"
 
 namespace quorvex::converter {
 
-struct ImageInfo {
-    std::string path;
-    std::string name;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint64_t size = 0;
-    std::string format;
-    bool hasAlpha = false;
-    std::uint8_t bitDepth = 8;
-    bool operator==(const ImageInfo&) const = default;
-};
-
-struct SizeEstimate {
-    std::uint64_t estimatedSize = 0;
-    double estimatedReduction = 0.0;
-    std::uint32_t outputWidth = 0;
-    std::uint32_t outputHeight = 0;
-    bool operator==(const SizeEstimate&) const = default;
-};
+// The records and their JSON forms live with the other page records.
+using records::ImageInfo;
+using records::serialize_image_info;
+using records::serialize_size_estimate;
+using records::SizeEstimate;
 
 Result<ImageInfo> get_image_info(const std::string& path);
 Result<SizeEstimate> estimate_size(const std::string& path, const records::ConversionOptions& options);
@@ -36,8 +24,5 @@ Result<SizeEstimate> estimate_size(const std::string& path, const records::Conve
 // The estimate from the facts: source size, file length and lower-cased extension.
 SizeEstimate estimate_from_facts(std::uint32_t source_width, std::uint32_t source_height, std::uint64_t file_length,
                                  const std::string& extension, const records::ConversionOptions& options);
-
-std::string serialize_image_info(const ImageInfo& info);
-std::string serialize_size_estimate(const SizeEstimate& estimate);
 
 }  // namespace quorvex::converter

@@ -8,16 +8,11 @@
 #include "common/text.hpp"
 #include "integration/commands/semantic_version.hpp"
 #include "platform/http/https_get.hpp"
-#include "records/json_write.hpp"
 
 namespace quorvex::integration {
 namespace {
 
 using nlohmann::json;
-
-std::string optional_text(const std::optional<std::string>& text) {
-    return text ? records::json_string_literal(*text) : std::string("null");
-}
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -54,13 +49,6 @@ Result<std::optional<std::string>> optional_field(const json& manifest, const ch
 std::unexpected<Error> check_failed(const std::string& reason) { return fail("Update check failed: " + reason); }
 
 }  // namespace
-
-std::string serialize_update_check_result(const UpdateCheckResult& r) {
-    return std::string("{\"available\":") + (r.available ? "true" : "false") +
-           ",\"currentVersion\":" + records::json_string_literal(r.current_version) +
-           ",\"newVersion\":" + optional_text(r.new_version) + ",\"releaseNotes\":" + optional_text(r.release_notes) +
-           ",\"releaseDate\":" + optional_text(r.release_date) + "}";
-}
 
 std::string update_manifest_url(const UpdateSource& source) {
     std::string url = source.endpoint;

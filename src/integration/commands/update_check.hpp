@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "records/json/writers.hpp"
+#include "records/update_check.hpp"
 
 namespace quorvex::integration {
 
@@ -29,17 +31,9 @@ inline constexpr std::string_view UPDATE_ARCH = "x86_64";
 // A manifest is a few hundred bytes; anything far larger is not one.
 inline constexpr std::size_t MAX_MANIFEST_BYTES = 256 * 1024;
 
-struct UpdateCheckResult {
-    bool available = false;
-    std::string current_version;
-    std::optional<std::string> new_version;
-    std::optional<std::string> release_notes;
-    std::optional<std::string> release_date;
-};
-
-// Compact JSON, keys in the order available, currentVersion, newVersion,
-// releaseNotes, releaseDate.
-std::string serialize_update_check_result(const UpdateCheckResult& result);
+// The result record and its JSON form live with the other page records.
+using records::serialize_update_check_result;
+using records::UpdateCheckResult;
 
 // The endpoint with its placeholders filled in.
 std::string update_manifest_url(const UpdateSource& source);

@@ -60,5 +60,7 @@ inline constexpr std::string_view kBoolean = "a boolean";
 inline constexpr std::string_view kString = "a string";
 inline constexpr std::string_view kSequence = "a sequence";
 inline constexpr std::string_view kPair = "a tuple of size 2";
+inline constexpr std::string_view kU64 = "u64";
+inline constexpr std::string_view kF64 = "f64";
 
 }  // namespace quorvex::records::json_detail

@@ -1,85 +1,72 @@
 #include "records/json/readers.hpp"
-#include "records/json/record_readers.hpp"
-#include "records/json/value_source.hpp"
+#include "records/json/record_json.hpp"
 
 namespace quorvex::records {
-namespace {
-
-template <class T>
-ReadResult<T> read_from_value(const nlohmann::json& value) {
-    json_detail::ReadError error;
-    json_detail::ValueSource source(value, error);
-    T out{};
-    if (!json_detail::read_value(source, out)) return std::unexpected(error.text());
-    return out;
-}
-
-}  // namespace
 
 ReadResult<ConversionOptions> options_from_json_value(const nlohmann::json& value) {
-    return read_from_value<ConversionOptions>(value);
+    return record_from_json_value<ConversionOptions>(value);
 }
 
 ReadResult<ResizeMode> resize_mode_from_json_value(const nlohmann::json& value) {
-    return read_from_value<ResizeMode>(value);
+    return record_from_json_value<ResizeMode>(value);
 }
 
 ReadResult<ConversionPreset> preset_from_json_value(const nlohmann::json& value) {
-    return read_from_value<ConversionPreset>(value);
+    return record_from_json_value<ConversionPreset>(value);
 }
 
 ReadResult<std::vector<ConversionPreset>> presets_from_json_value(const nlohmann::json& value) {
-    return read_from_value<std::vector<ConversionPreset>>(value);
+    return record_from_json_value<std::vector<ConversionPreset>>(value);
 }
 
 ReadResult<Macro> macro_from_json_value(const nlohmann::json& value) {
-    return read_from_value<Macro>(value);
+    return record_from_json_value<Macro>(value);
 }
 
 ReadResult<std::vector<Macro>> macros_from_json_value(const nlohmann::json& value) {
-    return read_from_value<std::vector<Macro>>(value);
+    return record_from_json_value<std::vector<Macro>>(value);
 }
 
 ReadResult<Theme> theme_from_json_value(const nlohmann::json& value) {
-    return read_from_value<Theme>(value);
+    return record_from_json_value<Theme>(value);
 }
 
 ReadResult<std::optional<std::pair<std::int32_t, std::int32_t>>> window_position_from_json_value(
     const nlohmann::json& value) {
-    return read_from_value<std::optional<std::pair<std::int32_t, std::int32_t>>>(value);
+    return record_from_json_value<std::optional<std::pair<std::int32_t, std::int32_t>>>(value);
 }
 
 ReadResult<std::optional<std::pair<std::uint32_t, std::uint32_t>>> window_size_from_json_value(
     const nlohmann::json& value) {
-    return read_from_value<std::optional<std::pair<std::uint32_t, std::uint32_t>>>(value);
+    return record_from_json_value<std::optional<std::pair<std::uint32_t, std::uint32_t>>>(value);
 }
 
 ReadResult<AppSettings> settings_from_json_value(const nlohmann::json& value) {
-    return read_from_value<AppSettings>(value);
+    return record_from_json_value<AppSettings>(value);
 }
 
 ReadResult<std::vector<SizeSpec>> size_specs_from_json_value(const nlohmann::json& value) {
-    return read_from_value<std::vector<SizeSpec>>(value);
+    return record_from_json_value<std::vector<SizeSpec>>(value);
 }
 
 ReadResult<BatchConversionRequest> batch_request_from_json_value(const nlohmann::json& value) {
-    return read_from_value<BatchConversionRequest>(value);
+    return record_from_json_value<BatchConversionRequest>(value);
 }
 
 ReadResult<MultiSizeRequest> multisize_request_from_json_value(const nlohmann::json& value) {
-    return read_from_value<MultiSizeRequest>(value);
+    return record_from_json_value<MultiSizeRequest>(value);
 }
 
 ReadResult<WatchConfig> watch_config_from_json_value(const nlohmann::json& value) {
-    return read_from_value<WatchConfig>(value);
+    return record_from_json_value<WatchConfig>(value);
 }
 
 ReadResult<std::string> string_from_json_value(const nlohmann::json& value) {
-    return read_from_value<std::string>(value);
+    return record_from_json_value<std::string>(value);
 }
 
 ReadResult<bool> bool_from_json_value(const nlohmann::json& value) {
-    return read_from_value<bool>(value);
+    return record_from_json_value<bool>(value);
 }
 
 }  // namespace quorvex::records

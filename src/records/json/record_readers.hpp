@@ -6,19 +6,20 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "records/conversion_options.hpp"
 #include "records/json/enum_names.hpp"
 #include "records/json/read_messages.hpp"
+#include "records/json/record_fields.hpp"
 #include "records/json/record_shape.hpp"
 #include "records/json/resize_rule.hpp"
-#include "records/requests.hpp"
-#include "records/settings.hpp"
+#include "records/json/value_source.hpp"
 
 namespace quorvex::records::json_detail {
 
@@ -36,14 +37,11 @@ template <class Src> bool read_value(Src& src, ChromaSubsampling& out);
 template <class Src> bool read_value(Src& src, ResizeAlgorithm& out);
 template <class Src> bool read_value(Src& src, Theme& out);
 template <class Src> bool read_value(Src& src, ResizeMode& out);
-template <class Src> bool read_value(Src& src, ConversionOptions& out);
-template <class Src> bool read_value(Src& src, ConversionPreset& out);
-template <class Src> bool read_value(Src& src, Macro& out);
-template <class Src> bool read_value(Src& src, AppSettings& out);
-template <class Src> bool read_value(Src& src, SizeSpec& out);
-template <class Src> bool read_value(Src& src, BatchConversionRequest& out);
-template <class Src> bool read_value(Src& src, MultiSizeRequest& out);
-template <class Src> bool read_value(Src& src, WatchConfig& out);
+template <class Src> bool read_value(Src& src, std::uint64_t& out);
+template <class Src> bool read_value(Src& src, double& out);
+template <class Src> bool read_value(Src& src, std::filesystem::path& out);
+template <class Src, MappedRecord T> bool read_value(Src& src, T& out);
+template <TaggedVariant V> bool read_value(ValueSource& src, V& out);
 
 // --- values ---
 
@@ -78,6 +76,25 @@ bool read_value(Src& src, std::uint32_t& out) {
 template <class Src>
 bool read_value(Src& src, std::int32_t& out) {
     return read_integer(src, kI32, out);
+}
+
+// Counts and sizes of results, which only parsed values carry.
+template <class Src>
+bool read_value(Src& src, std::uint64_t& out) {
+    return src.read_u64(out);
+}
+
+template <class Src>
+bool read_value(Src& src, double& out) {
+    return src.read_f64(out);
+}
+
+template <class Src>
+bool read_value(Src& src, std::filesystem::path& out) {
+    std::string text;
+    if (!src.read_string(text)) return false;
+    out = std::move(text);
+    return true;
 }
 
 template <class Src, class T>
@@ -140,188 +157,37 @@ bool read_value(Src& src, ResizeMode& out) {
     return read_resize_payload(content, out, src.error());
 }
 
-// --- records ---
+// --- records: each walks its field mapping (record_fields.hpp) ---
 
-template <class Src>
-bool read_value(Src& src, ConversionOptions& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"format", WhenMissing::Default},          {"quality", WhenMissing::Default},
-        {"speed", WhenMissing::Default},           {"lossless", WhenMissing::Default},
-        {"chromaSubsampling", WhenMissing::Default}, {"stripMetadata", WhenMissing::Default},
-        {"resize", WhenMissing::Default},          {"resizeAlgorithm", WhenMissing::Default},
-        {"lockAspectRatio", WhenMissing::Default}, {"preventUpscale", WhenMissing::Default},
-    };
-    static constexpr RecordShape kShape{"struct ConversionOptions", "struct ConversionOptions with 10 elements",
-                                        kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.format);
-            case 1: return read_value(value, out.quality);
-            case 2: return read_value(value, out.speed);
-            case 3: return read_value(value, out.lossless);
-            case 4: return read_value(value, out.chromaSubsampling);
-            case 5: return read_value(value, out.stripMetadata);
-            case 6: return read_value(value, out.resize);
-            case 7: return read_value(value, out.resizeAlgorithm);
-            case 8: return read_value(value, out.lockAspectRatio);
-            default: return read_value(value, out.preventUpscale);
-        }
+template <class Src, MappedRecord T>
+bool read_value(Src& src, T& out) {
+    return src.read_struct(shape_of<T>(), [&](std::size_t index, Src& value) {
+        return visit_field<T>(index, [&](const auto& field) { return read_value(value, out.*field.member); });
     });
 }
 
-template <class Src>
-bool read_value(Src& src, ConversionPreset& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"name", WhenMissing::Required},
-        {"description", WhenMissing::Required},
-        {"options", WhenMissing::Required},
-        {"isBuiltin", WhenMissing::Default},
-    };
-    static constexpr RecordShape kShape{"struct ConversionPreset", "struct ConversionPreset with 4 elements",
-                                        kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.name);
-            case 1: return read_value(value, out.description);
-            case 2: return read_value(value, out.options);
-            default: return read_value(value, out.isBuiltin);
-        }
-    });
-}
-
-template <class Src>
-bool read_value(Src& src, Macro& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"name", WhenMissing::Required},        {"description", WhenMissing::Required},
-        {"options", WhenMissing::Required},     {"outputDir", WhenMissing::Nullable},
-        {"filenameSuffix", WhenMissing::Default}, {"isBuiltin", WhenMissing::Default},
-    };
-    static constexpr RecordShape kShape{"struct Macro", "struct Macro with 6 elements", kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.name);
-            case 1: return read_value(value, out.description);
-            case 2: return read_value(value, out.options);
-            case 3: return read_value(value, out.outputDir);
-            case 4: return read_value(value, out.filenameSuffix);
-            default: return read_value(value, out.isBuiltin);
-        }
-    });
-}
-
-template <class Src>
-bool read_value(Src& src, AppSettings& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"defaultOutputDir", WhenMissing::Nullable},
-        {"defaultOptions", WhenMissing::Required},
-        {"customPresets", WhenMissing::Required},
-        {"customMacros", WhenMissing::Default},
-        {"theme", WhenMissing::Default},
-        {"rememberWindowPosition", WhenMissing::Default},
-        {"windowPosition", WhenMissing::Nullable},
-        {"windowSize", WhenMissing::Nullable},
-        {"showNotifications", WhenMissing::Default},
-        {"playSoundOnComplete", WhenMissing::Default},
-        {"openFolderAfterConversion", WhenMissing::Default},
-        {"checkForUpdates", WhenMissing::Default},
-        {"recentDirectories", WhenMissing::Default},
-    };
-    static constexpr RecordShape kShape{"struct AppSettings", "struct AppSettings with 13 elements", kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.defaultOutputDir);
-            case 1: return read_value(value, out.defaultOptions);
-            case 2: return read_value(value, out.customPresets);
-            case 3: return read_value(value, out.customMacros);
-            case 4: return read_value(value, out.theme);
-            case 5: return read_value(value, out.rememberWindowPosition);
-            case 6: return read_value(value, out.windowPosition);
-            case 7: return read_value(value, out.windowSize);
-            case 8: return read_value(value, out.showNotifications);
-            case 9: return read_value(value, out.playSoundOnComplete);
-            case 10: return read_value(value, out.openFolderAfterConversion);
-            case 11: return read_value(value, out.checkForUpdates);
-            default: return read_value(value, out.recentDirectories);
-        }
-    });
-}
-
-template <class Src>
-bool read_value(Src& src, SizeSpec& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"name", WhenMissing::Required},   {"width", WhenMissing::Nullable}, {"height", WhenMissing::Nullable},
-        {"suffix", WhenMissing::Required}, {"quality", WhenMissing::Nullable},
-    };
-    static constexpr RecordShape kShape{"struct SizeSpec", "struct SizeSpec with 5 elements", kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.name);
-            case 1: return read_value(value, out.width);
-            case 2: return read_value(value, out.height);
-            case 3: return read_value(value, out.suffix);
-            default: return read_value(value, out.quality);
-        }
-    });
-}
-
-template <class Src>
-bool read_value(Src& src, BatchConversionRequest& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"inputPaths", WhenMissing::Required},      {"outputDir", WhenMissing::Required},
-        {"options", WhenMissing::Required},         {"filenamePattern", WhenMissing::Nullable},
-        {"skipExisting", WhenMissing::Default},     {"preserveStructure", WhenMissing::Default},
-    };
-    static constexpr RecordShape kShape{"struct BatchConversionRequest",
-                                        "struct BatchConversionRequest with 6 elements", kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.inputPaths);
-            case 1: return read_value(value, out.outputDir);
-            case 2: return read_value(value, out.options);
-            case 3: return read_value(value, out.filenamePattern);
-            case 4: return read_value(value, out.skipExisting);
-            default: return read_value(value, out.preserveStructure);
-        }
-    });
-}
-
-template <class Src>
-bool read_value(Src& src, MultiSizeRequest& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"inputPath", WhenMissing::Required},
-        {"outputDir", WhenMissing::Required},
-        {"options", WhenMissing::Required},
-        {"sizes", WhenMissing::Required},
-    };
-    static constexpr RecordShape kShape{"struct MultiSizeRequest", "struct MultiSizeRequest with 4 elements",
-                                        kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.inputPath);
-            case 1: return read_value(value, out.outputDir);
-            case 2: return read_value(value, out.options);
-            default: return read_value(value, out.sizes);
-        }
-    });
-}
-
-template <class Src>
-bool read_value(Src& src, WatchConfig& out) {
-    static constexpr FieldInfo kFields[] = {
-        {"watchDir", WhenMissing::Required},
-        {"outputDir", WhenMissing::Required},
-        {"options", WhenMissing::Required},
-        {"recursive", WhenMissing::Default},
-    };
-    static constexpr RecordShape kShape{"struct WatchConfig", "struct WatchConfig with 4 elements", kFields};
-    return src.read_struct(kShape, [&](std::size_t field, Src& value) {
-        switch (field) {
-            case 0: return read_value(value, out.watchDir);
-            case 1: return read_value(value, out.outputDir);
-            case 2: return read_value(value, out.options);
-            default: return read_value(value, out.recursive);
-        }
-    });
+// A tagged record: the tag picks the alternative, whose fields are the
+// other members (or the array's other elements). Only parsed values carry
+// such records.
+template <TaggedVariant V>
+bool read_value(ValueSource& src, V& out) {
+    using Tags = TaggedRecords<V>;
+    static const std::string expecting = "internally tagged enum " + std::string(Tags::name);
+    TaggedContent content;
+    if (!src.read_tagged(Tags::key, Tags::tags, expecting, content)) return false;
+    nlohmann::json payload = nlohmann::json::array();
+    if (content.from_array) {
+        for (auto& element : content.elements) payload.push_back(std::move(element));
+    } else {
+        payload = nlohmann::json::object();
+        for (auto& [key, value] : content.members) payload[key] = std::move(value);
+    }
+    ValueSource fields(payload, src.error());
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        bool ok = false;
+        (void)((content.tag == I ? (ok = read_value(fields, out.template emplace<I>()), true) : false) || ...);
+        return ok;
+    }(std::make_index_sequence<std::variant_size_v<V>>{});
 }
 
 }  // namespace quorvex::records::json_detail

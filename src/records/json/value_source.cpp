@@ -64,6 +64,23 @@ bool ValueSource::read_int(IntKind kind, std::int64_t& out) {
     return true;
 }
 
+bool ValueSource::read_u64(std::uint64_t& out) {
+    if (!value_->is_number()) return fail_type(kU64);
+    const Number number = number_of(*value_);
+    switch (number.kind) {
+        case Number::Kind::Unsigned: out = number.u; return true;
+        case Number::Kind::Signed: return error_->fail(invalid_value(found_number(number), kU64));
+        case Number::Kind::Float: break;
+    }
+    return error_->fail(invalid_type(found_number(number), kU64));
+}
+
+bool ValueSource::read_f64(double& out) {
+    if (!value_->is_number()) return fail_type(kF64);
+    out = value_->get<double>();
+    return true;
+}
+
 bool ValueSource::read_nullable(bool& is_null) {
     is_null = value_->is_null();
     return true;
@@ -138,11 +155,11 @@ bool ValueSource::read_unit_enum(std::span<const std::string_view> names, std::s
     return true;
 }
 
-bool ValueSource::read_tagged(std::span<const std::string_view> tags, std::string_view expecting,
-                              TaggedContent& out) {
+bool ValueSource::read_tagged(std::string_view tag_key, std::span<const std::string_view> tags,
+                              std::string_view expecting, TaggedContent& out) {
     if (value_->is_array()) {
         out.from_array = true;
-        if (value_->empty()) return error_->fail(missing_field(kTagKey));
+        if (value_->empty()) return error_->fail(missing_field(tag_key));
         if (!variant_identifier((*value_)[0], tags, out.tag)) return false;
         out.elements.assign(value_->begin() + 1, value_->end());
         return true;
@@ -150,14 +167,14 @@ bool ValueSource::read_tagged(std::span<const std::string_view> tags, std::strin
     if (value_->is_object()) {
         bool have_tag = false;
         for (auto it = value_->begin(); it != value_->end(); ++it) {
-            if (it.key() == kTagKey) {
+            if (it.key() == tag_key) {
                 if (!variant_identifier(it.value(), tags, out.tag)) return false;
                 have_tag = true;
             } else {
                 out.members.emplace_back(it.key(), it.value());
             }
         }
-        if (!have_tag) return error_->fail(missing_field(kTagKey));
+        if (!have_tag) return error_->fail(missing_field(tag_key));
         return true;
     }
     return fail_type(expecting);

@@ -29,13 +29,20 @@ public:
     bool read_bool(bool& out);
     bool read_string(std::string& out);
     bool read_int(IntKind kind, std::int64_t& out);
+    bool read_u64(std::uint64_t& out);
+    bool read_f64(double& out);
     // Whether the value is null; nullable fields read their value otherwise.
     bool read_nullable(bool& is_null);
     bool read_struct(const RecordShape& shape, FieldReader on_field);
     bool read_seq(std::string_view expecting, ElementReader on_element);
     bool read_tuple(std::string_view expecting, std::size_t count, FieldReader on_element);
     bool read_unit_enum(std::span<const std::string_view> names, std::size_t& index);
-    bool read_tagged(std::span<const std::string_view> tags, std::string_view expecting, TaggedContent& out);
+    bool read_tagged(std::span<const std::string_view> tags, std::string_view expecting, TaggedContent& out) {
+        return read_tagged(kTagKey, tags, expecting, out);
+    }
+    // The same with the tag under `tag_key`.
+    bool read_tagged(std::string_view tag_key, std::span<const std::string_view> tags, std::string_view expecting,
+                     TaggedContent& out);
 
 private:
     bool fail_type(std::string_view expected);

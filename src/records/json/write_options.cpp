@@ -1,4 +1,5 @@
 #include "records/json/enum_names.hpp"
+#include "records/json/record_writer.hpp"
 #include "records/json/resize_rule.hpp"
 #include "records/json/writers.hpp"
 
@@ -45,30 +46,7 @@ void write_json(JsonWriter& writer, const ResizeMode& resize) {
     writer.end_object();
 }
 
-void write_json(JsonWriter& writer, const ConversionOptions& options) {
-    writer.begin_object();
-    writer.key("format");
-    writer.string(format_name(options.format));
-    writer.key("quality");
-    writer.u64(options.quality);
-    writer.key("speed");
-    writer.u64(options.speed);
-    writer.key("lossless");
-    writer.boolean(options.lossless);
-    writer.key("chromaSubsampling");
-    writer.string(chroma_name(options.chromaSubsampling));
-    writer.key("stripMetadata");
-    writer.boolean(options.stripMetadata);
-    writer.key("resize");
-    write_json(writer, options.resize);
-    writer.key("resizeAlgorithm");
-    writer.string(algorithm_name(options.resizeAlgorithm));
-    writer.key("lockAspectRatio");
-    writer.boolean(options.lockAspectRatio);
-    writer.key("preventUpscale");
-    writer.boolean(options.preventUpscale);
-    writer.end_object();
-}
+void write_json(JsonWriter& writer, const ConversionOptions& options) { json_detail::write_value(writer, options); }
 
 void serialize_options_entry(JsonWriter& writer, std::string_view key, const ConversionOptions& options) {
     writer.key(key);

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "records/conversion_options.hpp"
+#include "records/image_info.hpp"
 #include "records/json_write.hpp"
 #include "records/results.hpp"
 #include "records/settings.hpp"
+#include "records/update_check.hpp"
+#include "records/watch.hpp"
 
 namespace quorvex::records {
 
@@ -40,6 +43,12 @@ std::string serialize_macro_list(const std::vector<Macro>& macros);
 std::string serialize_settings(const AppSettings& settings);
 // The settings file's content.
 std::string serialize_settings_pretty(const AppSettings& settings);
+std::string serialize_image_info(const ImageInfo& info);
+std::string serialize_size_estimate(const SizeEstimate& estimate);
+std::string serialize_watch_status(const WatchStatus& status);
+// The tag `kind` first.
+std::string serialize_watch_event(const WatchEvent& event);
+std::string serialize_update_check_result(const UpdateCheckResult& result);
 
 // The names that enumerations are written as.
 std::string_view format_name(OutputFormat format);

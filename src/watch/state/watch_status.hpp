@@ -1,21 +1,13 @@
 #pragma once
-// The running watch as start_watch_folder and get_watch_status report it.
+// The running watch as start_watch_folder and get_watch_status report it;
+// the record and its JSON form live with the other page records.
 
-#include <cstdint>
-#include <string>
+#include "records/json/writers.hpp"
+#include "records/watch.hpp"
 
 namespace quorvex::watch {
 
-struct WatchStatus {
-    std::string watchDir;
-    std::string outputDir;
-    bool recursive = false;
-    std::uint64_t processedCount = 0;
-    std::uint64_t errorCount = 0;
-    bool operator==(const WatchStatus&) const = default;
-};
-
-// Compact JSON, keys in declaration order.
-std::string serialize_watch_status(const WatchStatus& status);
+using records::serialize_watch_status;
+using records::WatchStatus;
 
 }  // namespace quorvex::watch

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "../capturing_app.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quorvex::desktop {
@@ -113,6 +114,22 @@ TEST_F(RouterFixture, MalformedMessagesAreRejected) {
         auto answer = call_text(text);
         EXPECT_TRUE(answer.rejected) << text;
     }
+}
+
+TEST_F(RouterFixture, DeeplyNestedCallsAreRefusedBeforeAnyCopy) {
+    const std::string deep = std::string(300'000, '[') + std::string(300'000, ']');
+    auto app = std::make_shared<test::CapturingApp>();
+    auto table = app::make_command_table(app, std::nullopt);
+    BridgeRouter real(*table, services, FolderScope({temp.path()}), "main");
+    std::string refused;
+    real.handle(R"({"kind":"invoke","cmd":"get_image_info","args":{"path":)" + deep + "}}",
+                {[](std::string) { ADD_FAILURE(); }, [&](std::string m) { refused = std::move(m); }});
+    table->drain();
+    EXPECT_EQ(refused, "invalid args `path` for command `get_image_info`: nested deeper than 128 levels");
+
+    auto dialog = call_text(R"({"kind":"dialog.open","options":{"filters":)" + deep + "}}");
+    EXPECT_TRUE(dialog.rejected);
+    EXPECT_EQ(dialog.text, "Invalid call: expected an object with a `kind`");
 }
 
 TEST_F(RouterFixture, ServicesOutsideThePermissionListAreRejected) {
