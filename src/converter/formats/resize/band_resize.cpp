@@ -64,13 +64,14 @@ Result<BandResize> BandResize::create(Dimensions source, const SourceArea& area,
     band.horizontal_ = make_axis_weights(across, filter);
     band.vertical_ = make_axis_weights(down, filter);
     const auto [column, column_end] = span_read(band.horizontal_);
-    const auto [row, row_end] = span_read(band.vertical_);
     band.first_column_ = column;
     band.columns_ = column_end - column;
     shift_windows(band.horizontal_, column);
     expand_pair_weights(band.horizontal_);
-    band.vertical_first_ = vertical_first_is_cheaper(band.columns_, row_end - row, channels, window.kept.width,
-                                                     window.kept.height, band.horizontal_.taps, band.vertical_.taps);
+    // The order of the whole resize, whatever the window: the two orders
+    // round differently, and a window must give the pixels of the whole.
+    band.vertical_first_ = vertical_first_is_cheaper(source.width, source.height, channels, window.scaled.width,
+                                                     window.scaled.height, kh, kv);
     return band;
 }
 
