@@ -5,7 +5,7 @@
 namespace quorvex::converter {
 namespace {
 
-constexpr unsigned kReductions[] = {8, 4, 2};
+constexpr unsigned kReductions[] = {4, 2};
 
 Dimensions reduced(Dimensions stored, unsigned denominator) {
     const auto side = [&](std::uint32_t s) {

@@ -1,6 +1,7 @@
 #pragma once
-// The reductions a JPEG decode can take in the DCT (1/2, 1/4, 1/8), and how a
-// reduced picture lies on the stored one. libjpeg rounds a reduced side up,
+// The reductions a JPEG decode takes in the DCT (1/2, 1/4; an 1/8 decode
+// filters too coarsely to match a full decode's shrink, even left to the
+// resizer's tenth), and how a reduced picture lies on the stored one. libjpeg rounds a reduced side up,
 // ceil(side / d), so reduced pixel i covers stored [i * d, (i + 1) * d) and
 // the last one overhangs the stored edge.
 

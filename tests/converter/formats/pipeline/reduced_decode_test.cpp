@@ -102,8 +102,8 @@ TEST_F(ReducedDecode, TakesTheStrongestReductionThatStillCoversTheNeed) {
         Dimensions needed;
         Dimensions decoded;
     };
-    // ceil(1001 / d) x ceil(667 / d) for d = 8, 4, 2: 126x84, 251x167, 501x334.
-    const std::vector<Case> cases{{{126, 84}, {126, 84}},    {{127, 84}, {251, 167}},  {{251, 168}, {501, 334}},
+    // ceil(1001 / d) x ceil(667 / d) for d = 4, 2: 251x167, 501x334.
+    const std::vector<Case> cases{{{126, 84}, {251, 167}},   {{127, 84}, {251, 167}},  {{251, 168}, {501, 334}},
                                   {{501, 334}, {501, 334}},  {{502, 10}, {1001, 667}}, {{0, 0}, {1001, 667}},
                                   {{5000, 5000}, {1001, 667}}};
     for (const Case& c : cases) {
@@ -138,7 +138,7 @@ TEST_F(ReducedDecode, OtherFormatsDecodeWhole) {
 // picture differs from the full decode's by no more than resampling noise.
 TEST_F(ReducedDecode, ConversionsKeepThePlannedSizeAndThePicture) {
     const fs::path jpeg = odd_jpeg();
-    // Decoded reduced by 1/8, 1/4, 1/2, 1/4 and 1/2 (the resizer keeps at
+    // Decoded reduced by 1/4, 1/4, 1/2, 1/4 and 1/2 (the resizer keeps at
     // least a tenth), then whole for the wider ones. A percentage taken of
     // the reduced size would come out a quarter as wide.
     for (const ResizeMode& resize : {ResizeMode::fit_within(12, 12), ResizeMode::fit_within(25, 25),
@@ -164,7 +164,7 @@ TEST_F(ReducedDecode, NearestNeighbourSeesTheStoredPixels) {
 TEST_F(ReducedDecode, PhotoShrunkFromAReducedDecodeMatchesTheFullDecode) {
     const fs::path photo = test::corpus_dir() / "photos/colorfulcups.jpg";
     if (!fs::exists(photo)) GTEST_SKIP() << "no corpus photo at " << photo;
-    // 2560x1600: reduced by 1/2 for 120 wide, by 1/4 for 60 wide, by 1/8 for 30.
+    // 2560x1600: reduced by 1/2 for 120 wide, by 1/4 for 60 and for 30 wide.
     for (const ResizeMode& resize :
          {ResizeMode::fit_within(120, 120), ResizeMode::fit_within(60, 60), ResizeMode::fit_within(30, 30)}) {
         const auto [reduced, full] = both_ways(photo, png_options(resize));
@@ -180,8 +180,8 @@ TEST_F(ReducedDecode, PhotoShrunkFromAReducedDecodeMatchesTheFullDecode) {
 // Streamed and whole-picture resizing alike.
 TEST_F(ReducedDecode, OddSizedJpegsShrinkAsCloseToTheReferenceAsTheFullDecode) {
     const fs::path fixtures = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/resize";
-    // 601x399 (and 600x400): a tenth of 301, 151 and 76 takes a 1/2, 1/4
-    // and 1/8 reduction.
+    // 601x399 (and 600x400): a tenth of 301 and of 151 takes a 1/2 and a
+    // 1/4 reduction.
     for (const char* jpeg : {"odd-420", "odd-444", "odd-progressive", "even-420"}) {
         for (const int side : {30, 15, 7}) {
             for (const RowStreaming streaming : {RowStreaming::WhenShrinking, RowStreaming::Never}) {
