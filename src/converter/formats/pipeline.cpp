@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "converter/formats/decode/jpeg_reduction.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/orient/source_orientation.hpp"
@@ -44,9 +45,11 @@ ResizePlan plan_for(Dimensions stored, const records::ConversionOptions& options
 }
 
 // A JPEG reduced in the DCT is filtered block by block, less cleanly than by
-// the resizer. Leaving the resizer at least this much of the reduction keeps
-// the picture as close to the full decode's as the filters are to one another.
-constexpr std::uint64_t kResizerShare = 2;
+// the resizer: against a Lanczos resize of the full decode, a reduced decode
+// left only twice the output size scores 2 to 4 dB lower, and one left ten
+// times it stays within 1 dB (photos and fine synthetic detail, 4:2:0 and
+// 4:4:4 alike). The decoder reduces only while the resizer keeps that share.
+constexpr std::uint64_t kResizerShare = 10;
 
 // What the decoder may reduce to: the resize size with the resizer's share,
 // or the stored size itself for nearest-neighbour, which must see the stored
@@ -59,27 +62,61 @@ Dimensions smallest_decode(Dimensions stored, const ResizePlan& plan, records::R
     return {share(plan.resize_width), share(plan.resize_height)};
 }
 
+// Where the stored picture lies in the pixels a decoder delivered: all of
+// them, unless a JPEG was reduced in the DCT and its last pixels overhang the
+// stored edge.
+SourceArea decoded_area(std::optional<Dimensions> stored, Dimensions decoded) {
+    if (!stored) return SourceArea::whole(decoded);
+    const double d = jpeg_reduction_of(*stored, decoded);
+    return {0.0, 0.0, stored->width / d, stored->height / d};
+}
+
+// `area` of a picture of `pixels` (as stored) once the pixels are turned.
+SourceArea turned_area(SourceArea area, Dimensions pixels, Orientation turn) {
+    using enum Orientation;
+    const bool flip_x = turn == MirrorLeftRight || turn == Rotate180 || turn == Transverse ||
+                        turn == RotateCounterClockwise;
+    const bool flip_y = turn == Rotate180 || turn == MirrorTopBottom || turn == RotateClockwise || turn == Transverse;
+    if (flip_x) area.left = pixels.width - (area.left + area.width);
+    if (flip_y) area.top = pixels.height - (area.top + area.height);
+    if (swaps_sides(turn)) area = {area.top, area.left, area.height, area.width};
+    return area;
+}
+
+// The scale step of a plan: the resized picture, cropped for the cover rule.
+ScaleWindow window_of(const ResizePlan& plan) {
+    const Dimensions scaled{plan.resize_width, plan.resize_height};
+    return plan.crop ? ScaleWindow::centred(scaled, {plan.output_width, plan.output_height})
+                     : ScaleWindow::whole(scaled);
+}
+
+// What the streamed rows need: the plan, and where the picture lies in them.
+struct StreamPlan {
+    ResizePlan plan;
+    SourceArea area;
+};
+
 // Takes the decoder's rows when the conversion shrinks the picture and
 // resizes them as they arrive, so the full-size picture is never held.
 class ShrinkingSink final : public RowSink {
 public:
     // `plan_for_decoded` answers the plan for a decoded size, or nothing when
     // the rows must be decoded whole (a turn is due).
-    ShrinkingSink(std::function<std::optional<ResizePlan>(Dimensions)> plan_for_decoded,
+    ShrinkingSink(std::function<std::optional<StreamPlan>(Dimensions)> plan_for_decoded,
                   records::ResizeAlgorithm algorithm)
         : plan_for_decoded_(std::move(plan_for_decoded)), algorithm_(algorithm) {}
 
     std::uint32_t accept(PixelLayout layout, Dimensions size) override {
         try {
-            const std::optional<ResizePlan> plan = plan_for_decoded_(size);
-            if (!plan) return 0;
-            const Dimensions target{plan->resize_width, plan->resize_height};
-            const bool shrinks = target.width <= size.width && target.height <= size.height &&
-                                 (target.width < size.width || target.height < size.height);
+            const std::optional<StreamPlan> planned = plan_for_decoded_(size);
+            if (!planned) return 0;
+            const ScaleWindow window = window_of(planned->plan);
+            const bool shrinks = window.scaled.width <= size.width && window.scaled.height <= size.height &&
+                                 (window.scaled.width < size.width || window.scaled.height < size.height);
             if (!shrinks) return 0;
             // Where the resize cannot be prepared, the whole-picture path runs
             // and reports what is wrong.
-            auto resize = StreamedResize::create(layout, size, target, algorithm_);
+            auto resize = StreamedResize::create(layout, size, planned->area, window, algorithm_);
             if (!resize) return 0;
             resize_ = std::move(*resize);
             return resize_->band_rows();
@@ -96,17 +133,18 @@ public:
     Result<DecodedImage> finish() { return with_context(resize_->finish(), "Failed to resize image"); }
 
 private:
-    std::function<std::optional<ResizePlan>(Dimensions)> plan_for_decoded_;
+    std::function<std::optional<StreamPlan>(Dimensions)> plan_for_decoded_;
     records::ResizeAlgorithm algorithm_;
     std::optional<StreamedResize> resize_;
 };
 
 // The plan is made from the upright size of the whole picture, which a
-// reduced decode no longer shows. `turned`, when set, holds `image` turned
-// upright and is released as soon as a later step has made its own copy.
+// reduced decode no longer shows; `area` is where that picture lies in the
+// upright pixels. `turned`, when set, holds `image` turned upright and is
+// released as soon as a later step has made its own copy.
 Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
-                                                  std::optional<DecodedImage> turned, const ResizePlan& plan,
-                                                  std::uint64_t input_size,
+                                                  std::optional<DecodedImage> turned, const SourceArea& area,
+                                                  const ResizePlan& plan, std::uint64_t input_size,
                                                   const fs::path& output_path,
                                                   const records::ConversionOptions& options,
                                                   std::chrono::steady_clock::time_point started) {
@@ -123,13 +161,14 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     // `current` points at the decoded image until a step makes a new one.
     std::optional<DecodedImage> owned = std::move(turned);
     const DecodedImage* current = owned ? &*owned : &image;
-    if (plan.resize_width != current->width || plan.resize_height != current->height) {
-        auto scaled = scale_image(*current, plan.resize_width, plan.resize_height, options.resizeAlgorithm);
+    // The cover crop is made while scaling: only the kept pixels are computed.
+    if (plan.resize_width != current->width || plan.resize_height != current->height ||
+        area != SourceArea::whole({current->width, current->height})) {
+        auto scaled = scale_image(*current, area, window_of(plan), options.resizeAlgorithm);
         if (!scaled) return std::unexpected(std::move(scaled).error());
         owned = std::move(*scaled);
         current = &*owned;
-    }
-    if (plan.crop && (current->width > plan.output_width || current->height > plan.output_height)) {
+    } else if (plan.crop && (current->width > plan.output_width || current->height > plan.output_height)) {
         DecodedImage cropped = crop_centre(*current, plan.output_width, plan.output_height);
         owned = std::move(cropped);
         current = &*owned;
@@ -193,8 +232,9 @@ Result<records::ConversionResult> convert_upright(const fs::path& input_path, co
                                                   std::uint64_t input_size, const fs::path& output_path,
                                                   const records::ConversionOptions& options) {
     const auto started = std::chrono::steady_clock::now();
-    return convert_planned(input_path, upright, std::nullopt, plan_for({upright.width, upright.height}, options),
-                           input_size, output_path, options, started);
+    return convert_planned(input_path, upright, std::nullopt, SourceArea::whole({upright.width, upright.height}),
+                           plan_for({upright.width, upright.height}, options), input_size, output_path, options,
+                           started);
 }
 
 Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
@@ -206,7 +246,9 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
         turned = turn_image(image, turn);
     const DecodedImage& upright = turned ? *turned : image;
     const ResizePlan plan = plan_for({upright.width, upright.height}, options);
-    return convert_planned(input_path, image, std::move(turned), plan, input_size, output_path, options, started);
+    const SourceArea area = SourceArea::whole({upright.width, upright.height});
+    return convert_planned(input_path, image, std::move(turned), area, plan, input_size, output_path, options,
+                           started);
 }
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
@@ -222,7 +264,9 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         return *turn;
     };
     std::optional<ResizePlan> plan;
+    std::optional<Dimensions> stored_size;  // known when the decoder may reduce
     const SmallestNeeded smallest = [&](Dimensions stored) {
+        stored_size = stored;
         const Orientation o = turn_once();
         const Dimensions upright = turned_size(stored, o);
         plan = plan_for(upright, options);
@@ -232,10 +276,10 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     // decoded size is then the upright one (or, reduced in the DCT, a size
     // whose plan was already made from the stored one).
     ShrinkingSink sink(
-        [&](Dimensions decoded) -> std::optional<ResizePlan> {
+        [&](Dimensions decoded) -> std::optional<StreamPlan> {
             if (turn_once() != Orientation::Upright) return std::nullopt;
             if (!plan) plan = plan_for(decoded, options);
-            return plan;
+            return StreamPlan{*plan, decoded_area(stored_size, decoded)};
         },
         options.resizeAlgorithm);
     auto input = read_input_image(input_path, &smallest, streaming == RowStreaming::WhenShrinking ? &sink : nullptr);
@@ -244,17 +288,25 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     if (sink.streaming()) {
         auto resized = sink.finish();
         if (!resized) return std::unexpected(std::move(resized).error());
-        return convert_planned(input_path, *resized, std::nullopt, *plan, input->file_size, output_path, options,
-                               started);
+        // The rows were scaled, and cropped for the cover rule, as they came.
+        ResizePlan done = *plan;
+        done.resize_width = resized->width;
+        done.resize_height = resized->height;
+        done.crop = false;
+        return convert_planned(input_path, *resized, std::nullopt, SourceArea::whole({resized->width, resized->height}),
+                               done, input->file_size, output_path, options, started);
     }
+    const Dimensions decoded{input->image.width, input->image.height};
+    const Orientation o = turn_once();
+    const SourceArea area = turned_area(decoded_area(stored_size, decoded), decoded, o);
     std::optional<DecodedImage> turned;
-    if (const Orientation o = turn_once(); o != Orientation::Upright) {
+    if (o != Orientation::Upright) {
         turned = turn_image(input->image, o);
         input->image = DecodedImage{};  // only the turned pixels are needed from here
     }
     const DecodedImage& upright = turned ? *turned : input->image;
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
-    return convert_planned(input_path, input->image, std::move(turned), *plan, input->file_size, output_path,
+    return convert_planned(input_path, input->image, std::move(turned), area, *plan, input->file_size, output_path,
                            options, started);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/decode/jpeg_reduction.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/row_sink.hpp"
 
@@ -83,19 +84,6 @@ void cmyk_row_to_rgb(const std::uint8_t* in, std::uint8_t* out, std::uint32_t wi
     }
 }
 
-// The strongest reduction the DCT offers (1/8, 1/4, 1/2) whose output still
-// covers `needed` on both sides; 1 when none does. libjpeg rounds reduced
-// sides up.
-unsigned reduction_for(Dimensions stored, Dimensions needed) {
-    if (needed.width == 0 || needed.height == 0) return 1;
-    for (unsigned denominator : {8u, 4u, 2u}) {
-        const std::uint64_t width = (std::uint64_t{stored.width} + denominator - 1) / denominator;
-        const std::uint64_t height = (std::uint64_t{stored.height} + denominator - 1) / denominator;
-        if (width >= needed.width && height >= needed.height) return denominator;
-    }
-    return 1;
-}
-
 // No object with a destructor is created in this frame, so longjmp is safe.
 bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smallest, RowSink* sink) {
     jpeg_decompress_struct* cinfo = &state.cinfo;
@@ -127,7 +115,7 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
     if (smallest != nullptr && *smallest) {
         const Dimensions stored{cinfo->image_width, cinfo->image_height};
         cinfo->scale_num = 1;
-        cinfo->scale_denom = reduction_for(stored, (*smallest)(stored));
+        cinfo->scale_denom = jpeg_reduction_for(stored, (*smallest)(stored));
     }
     jpeg_calc_output_dimensions(cinfo);
     const Dimensions size{cinfo->output_width, cinfo->output_height};

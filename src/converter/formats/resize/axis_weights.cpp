@@ -5,29 +5,30 @@
 
 namespace quorvex::converter::resize_detail {
 
-std::uint32_t max_taps(std::uint32_t src, std::uint32_t dst, const Filter& filter) {
-    const double scale = std::max(1.0, static_cast<double>(src) / dst);
+std::uint32_t max_taps(const AxisMap& axis, const Filter& filter) {
+    const double scale = std::max(1.0, axis.ratio());
     const double window = std::ceil(filter.support * scale) * 2.0 + 1.0;
-    return static_cast<std::uint32_t>(std::min<double>(window, src));
+    return static_cast<std::uint32_t>(std::min<double>(window, axis.src));
 }
 
-AxisWeights make_axis_weights(std::uint32_t src, std::uint32_t dst, const Filter& filter) {
-    const double ratio = static_cast<double>(src) / dst;
+AxisWeights make_axis_weights(const AxisMap& map, const Filter& filter) {
+    const double ratio = map.ratio();
     const double filter_scale = std::max(1.0, ratio);
     const double support = filter.support * filter_scale;
+    const std::int64_t src = map.src;
 
     AxisWeights axis;
-    axis.taps = max_taps(src, dst, filter);
-    axis.first.resize(dst);
-    axis.count.resize(dst);
-    axis.weights.assign(std::size_t{dst} * axis.taps, 0.0f);
+    axis.taps = max_taps(map, filter);
+    axis.first.resize(map.count);
+    axis.count.resize(map.count);
+    axis.weights.assign(std::size_t{map.count} * axis.taps, 0.0f);
 
     std::vector<double> w(axis.taps);
-    for (std::uint32_t i = 0; i < dst; ++i) {
-        const double centre = (i + 0.5) * ratio;
+    for (std::uint32_t i = 0; i < map.count; ++i) {
+        const double centre = map.origin + (map.begin + i + 0.5) * ratio;
         auto lo = static_cast<std::int64_t>(std::floor(centre - support + 0.5));
         auto hi = static_cast<std::int64_t>(std::floor(centre + support + 0.5));
-        lo = std::max<std::int64_t>(lo, 0);
+        lo = std::clamp<std::int64_t>(lo, 0, src - 1);
         hi = std::min<std::int64_t>(hi, src);
         hi = std::min<std::int64_t>(hi, lo + axis.taps);
 
@@ -43,7 +44,7 @@ AxisWeights make_axis_weights(std::uint32_t src, std::uint32_t dst, const Filter
         while (n > begin && w[n - 1] == 0.0) --n;
         if (n == begin || total == 0.0) {
             // No sample under the filter: take the nearest one.
-            const auto nearest = std::clamp<std::int64_t>(static_cast<std::int64_t>(centre), 0, src - 1);
+            const auto nearest = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor(centre)), 0, src - 1);
             axis.first[i] = static_cast<std::uint32_t>(nearest);
             axis.count[i] = 1;
             axis.weights[std::size_t{i} * axis.taps] = 1.0f;
@@ -55,6 +56,20 @@ AxisWeights make_axis_weights(std::uint32_t src, std::uint32_t dst, const Filter
         for (std::int64_t k = begin; k < n; ++k) out[k - begin] = static_cast<float>(w[k] / total);
     }
     return axis;
+}
+
+std::vector<std::uint32_t> nearest_samples(const AxisMap& map) {
+    std::vector<std::uint32_t> index(map.count);
+    const double ratio = map.ratio();
+    for (std::uint32_t i = 0; i < map.count; ++i) {
+        const double centre = map.origin + (map.begin + i + 0.5) * ratio;
+        index[i] = static_cast<std::uint32_t>(std::clamp<double>(std::floor(centre), 0.0, map.src - 1.0));
+    }
+    return index;
+}
+
+void shift_windows(AxisWeights& axis, std::uint32_t by) {
+    for (std::uint32_t& first : axis.first) first -= by;
 }
 
 void expand_pair_weights(AxisWeights& axis) {

@@ -25,8 +25,27 @@ struct AlignedAllocator {
     }
 };
 
-// Output i reads source samples first[i] .. first[i] + count[i] - 1 with the
-// weights weights[i * taps ...]; the weights of one output sum to 1.
+// One axis of a resize: `src` source samples, of which the picture spans
+// [origin, origin + extent), scaled to `dst` samples, of which outputs
+// [begin, begin + count) are made.
+struct AxisMap {
+    std::uint32_t src = 0;
+    double origin = 0.0;
+    double extent = 0.0;
+    std::uint32_t dst = 0;
+    std::uint32_t begin = 0;
+    std::uint32_t count = 0;
+
+    static AxisMap whole(std::uint32_t src, std::uint32_t dst) {
+        return {src, 0.0, static_cast<double>(src), dst, 0, dst};
+    }
+    // Source samples per output sample.
+    double ratio() const { return extent / dst; }
+};
+
+// Output i (counted from the map's begin) reads source samples first[i] ..
+// first[i] + count[i] - 1 with the weights weights[i * taps ...]; the weights
+// of one output sum to 1.
 struct AxisWeights {
     std::uint32_t taps = 0;
     std::vector<std::uint32_t> first;
@@ -40,13 +59,20 @@ struct AxisWeights {
     const float* of(std::size_t i) const { return weights.data() + i * taps; }
 };
 
-// Widest possible window for a resize from src to dst samples, before any
-// table is allocated (for the memory checks).
-std::uint32_t max_taps(std::uint32_t src, std::uint32_t dst, const Filter& filter);
+// Widest possible window of the axis, before any table is allocated (for the
+// memory checks).
+std::uint32_t max_taps(const AxisMap& axis, const Filter& filter);
 
 // Pixel centres sit at +0.5; a downscale widens the filter by the factor.
 // Taps outside the source are dropped and the rest renormalised.
-AxisWeights make_axis_weights(std::uint32_t src, std::uint32_t dst, const Filter& filter);
+AxisWeights make_axis_weights(const AxisMap& axis, const Filter& filter);
+
+// The source sample under each output's centre, for nearest-neighbour.
+std::vector<std::uint32_t> nearest_samples(const AxisMap& axis);
+
+// Moves every window `by` samples towards the start (when the source handed
+// to the passes begins there).
+void shift_windows(AxisWeights& axis, std::uint32_t by);
 
 // Fills pair_weights from weights.
 void expand_pair_weights(AxisWeights& axis);

@@ -53,8 +53,10 @@ Result<DecodedImage> allocate(PixelLayout layout, std::uint32_t width, std::uint
 
 }  // namespace
 
-Result<DecodedImage> resize_rgb8(const DecodedImage& rgb8, std::uint32_t width, std::uint32_t height,
+Result<DecodedImage> resize_rgb8(const DecodedImage& rgb8, const SourceArea& area, const ScaleWindow& window,
                                  records::ResizeAlgorithm algorithm) {
+    const std::uint32_t width = window.kept.width;
+    const std::uint32_t height = window.kept.height;
     if (auto ok = check_source(rgb8, PixelLayout::Rgb8, "8-bit RGB"); !ok) {
         return fail(std::move(ok.error()), "Failed to create RGB source image for resize");
     }
@@ -62,15 +64,17 @@ Result<DecodedImage> resize_rgb8(const DecodedImage& rgb8, std::uint32_t width, 
     if (!bytes) return fail(std::move(bytes.error()), "Failed to resize RGB image");
     auto out = allocate(PixelLayout::Rgb8, width, height);
     if (!out) return fail(std::move(out.error()), "Failed to resize RGB image");
-    auto done = resize_detail::resample_u8(rgb8.u8().data(), rgb8.width, rgb8.height, 3, out->u8().data(), width,
-                                           height, algorithm);
+    auto done = resize_detail::resample_u8(rgb8.u8().data(), {rgb8.width, rgb8.height}, 3, area, window,
+                                           out->u8().data(), algorithm);
     if (!done) return fail(std::move(done.error()), "Failed to resize RGB image");
     if (out->u8().size() != *bytes) return fail("Failed to wrap resized RGB buffer");
     return out;
 }
 
-Result<DecodedImage> resize_rgba8(const DecodedImage& rgba8, std::uint32_t width, std::uint32_t height,
+Result<DecodedImage> resize_rgba8(const DecodedImage& rgba8, const SourceArea& area, const ScaleWindow& window,
                                   records::ResizeAlgorithm algorithm) {
+    const std::uint32_t width = window.kept.width;
+    const std::uint32_t height = window.kept.height;
     if (auto ok = check_source(rgba8, PixelLayout::Rgba8, "8-bit RGBA"); !ok) {
         return fail(std::move(ok.error()), "Failed to create RGBA source image for resize");
     }
@@ -82,12 +86,24 @@ Result<DecodedImage> resize_rgba8(const DecodedImage& rgba8, std::uint32_t width
     // Alpha is applied exactly once: the resampler premultiplies the source
     // rows as it reads them (rounded to 8 bits, as a premultiplied copy would
     // be), treats alpha as a fourth channel, and the result is divided back.
-    auto done = resize_detail::resample_u8(rgba8.u8().data(), rgba8.width, rgba8.height, 4, out->u8().data(), width,
-                                           height, algorithm, true);
+    auto done = resize_detail::resample_u8(rgba8.u8().data(), {rgba8.width, rgba8.height}, 4, area, window,
+                                           out->u8().data(), algorithm, true);
     if (!done) return fail(std::move(done.error()), "Failed to resize RGBA image");
     for_pixel_blocks(out->u8().data(), out->pixel_count(), resize_detail::unpremultiply_rgba8);
     if (out->u8().size() != *bytes) return fail("Failed to wrap resized RGBA buffer");
     return out;
+}
+
+Result<DecodedImage> resize_rgb8(const DecodedImage& rgb8, std::uint32_t width, std::uint32_t height,
+                                 records::ResizeAlgorithm algorithm) {
+    return resize_rgb8(rgb8, SourceArea::whole({rgb8.width, rgb8.height}), ScaleWindow::whole({width, height}),
+                       algorithm);
+}
+
+Result<DecodedImage> resize_rgba8(const DecodedImage& rgba8, std::uint32_t width, std::uint32_t height,
+                                  records::ResizeAlgorithm algorithm) {
+    return resize_rgba8(rgba8, SourceArea::whole({rgba8.width, rgba8.height}), ScaleWindow::whole({width, height}),
+                        algorithm);
 }
 
 }  // namespace quorvex::converter

@@ -1,8 +1,7 @@
-// The two-pass resampler fed one band of source rows at a time. It runs the
-// order resample_u8 would choose for the same sizes, with the same kernels:
+// The two-pass resampler of the whole-picture path (band_resize) fed one band
+// of source rows at a time, in the order it chooses for the same sizes:
 // - vertical first: 8-bit source rows are kept until every output row that
-//   reads them is made; each output row combines its window into a float row
-//   of source width, which the horizontal pass narrows into the output;
+//   reads them is made;
 // - horizontal first: each arriving row is narrowed at once into a float row
 //   of output width; an output row combines those as soon as its window is in.
 // Each band is resized on a thread of its own while the decoder fills the
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <string>
 #include <system_error>
@@ -23,16 +23,16 @@
 
 #include "common/default_init_allocator.hpp"
 #include "converter/formats/pixel_convert.hpp"
-#include "converter/formats/resize/axis_weights.hpp"
+#include "converter/formats/resize/band_resize.hpp"
 #include "converter/formats/resize/filters.hpp"
 #include "converter/formats/resize/resample.hpp"
 #include "converter/formats/resize/resample_kernels.hpp"
 
 namespace quorvex::converter {
 
-using resize_detail::AxisWeights;
-using resize_detail::HorizontalTaps;
+using resize_detail::BandResize;
 using resize_detail::kRowPad;
+using resize_detail::Wide;
 
 namespace {
 
@@ -43,26 +43,23 @@ constexpr std::uint64_t kBandOutputRows = 24;
 constexpr std::uint64_t kMaxBandBytes = 8u << 20;
 constexpr std::uint32_t kMinBandRows = 8;
 
-using Wide = unsigned __int128;
-
 }  // namespace
 
 struct StreamedResize::State {
     PixelLayout layout{};
     std::size_t in_row_bytes = 0;
+    std::size_t in_pixel_bytes = 0;
     unsigned channels = 3;  // 4 with alpha, which is premultiplied on arrival
     std::uint32_t sw = 0, sh = 0, dw = 0, dh = 0;
-    AxisWeights horizontal;
-    AxisWeights vertical;
+    std::optional<BandResize> passes;
     // Smallest first source row of every output row from y on: what must stay.
     std::vector<std::uint32_t> keep_from;
-    bool vertical_first = true;
     std::uint32_t band = 0;
 
     // A ring of the source rows still needed, row r in slot r % ring_rows
     // (a whole number of bands, so that each band is contiguous): 8-bit rows
-    // of source width (vertical first) or float rows of output width
-    // (horizontal first).
+    // of source width (vertical first) or narrowed float rows (horizontal
+    // first).
     std::uint32_t ring_rows = 0;
     std::size_t row_stride = 0;  // in elements of the ring's type
     UninitVector<std::uint8_t> ring8;
@@ -88,27 +85,23 @@ struct StreamedResize::State {
     std::uint32_t posted_first = 0;
     std::uint32_t posted_count = 0;
     std::uint32_t next_out = 0;
-    std::vector<float> wide;  // one float row of source width, with padding
-    UninitVector<std::uint8_t> row8;
-    std::vector<const std::uint8_t*> window8;
-    std::vector<const float*> window_f;
+    BandResize::Scratch scratch;
+    UninitVector<std::uint8_t> row8;  // one converted row of the columns read
 
     DecodedImage out;
 
-    std::size_t src_stride() const { return std::size_t{sw} * channels; }
     std::size_t dst_stride() const { return std::size_t{dw} * channels; }
     std::uint8_t* ring_row8(std::uint32_t r) { return ring8.data() + std::size_t{r % ring_rows} * row_stride; }
     float* ring_row_f(std::uint32_t r) { return ring_f.data() + std::size_t{r % ring_rows} * row_stride; }
-
-    HorizontalTaps taps() const {
-        return {horizontal.first.data(),   horizontal.count.data(), horizontal.weights.data(),
-                horizontal.taps,           horizontal.pair_weights.data(), horizontal.pairs};
+    // Source row r in the ring, from the first column the passes read.
+    std::uint8_t* read_row8(std::uint32_t r) {
+        return ring_row8(r) + std::size_t{passes->first_column()} * channels;
     }
 
     // The end of the output rows from `from` on whose windows lie within the
     // first `rows_in` source rows.
     std::uint32_t ready_end(std::uint32_t from, std::uint32_t rows_in) const {
-        while (from < dh && vertical.first[from] + vertical.count[from] <= rows_in) ++from;
+        while (from < dh && passes->rows_from(from) + passes->rows_count(from) <= rows_in) ++from;
         return from;
     }
 
@@ -129,34 +122,34 @@ struct StreamedResize::State {
     }
 
     // One band of arrived rows [first, first + count) into the ring, then
-    // every output row it completes. Runs on the pool, one band at a time.
+    // every output row it completes. Runs on the resizing thread, one band at
+    // a time. Only the columns the passes read are converted.
     void resize_band(const std::uint8_t* staged, std::uint32_t first, std::uint32_t count) {
+        const BandResize& p = *passes;
+        const std::size_t columns = p.columns();
+        const std::size_t skipped = std::size_t{p.first_column()} * in_pixel_bytes;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t r = first + i;
-            if (vertical_first) {
-                std::uint8_t* row = ring_row8(r);
-                if (!direct) convert_pixels_to_8bit(layout, staged + i * in_row_bytes, sw, channels, row);
-                if (channels == 4) resize_detail::premultiply_rgba8(row, row, sw);
+            const std::uint8_t* in = direct ? nullptr : staged + i * in_row_bytes + skipped;
+            if (p.vertical_first()) {
+                std::uint8_t* row = read_row8(r);
+                if (!direct) convert_pixels_to_8bit(layout, in, columns, channels, row);
+                if (channels == 4) resize_detail::premultiply_rgba8(row, row, columns);
             } else {
-                convert_pixels_to_8bit(layout, staged + i * in_row_bytes, sw, channels, row8.data());
-                if (channels == 4) resize_detail::premultiply_rgba8(row8.data(), row8.data(), sw);
-                resize_detail::widen_u8_to_f32(row8.data(), src_stride(), wide.data());
-                resize_detail::horizontal_f32_to_f32(wide.data(), channels, taps(), dw, ring_row_f(r));
+                convert_pixels_to_8bit(layout, in, columns, channels, row8.data());
+                if (channels == 4) resize_detail::premultiply_rgba8(row8.data(), row8.data(), columns);
+                p.narrow_row(row8.data(), scratch, ring_row_f(r));
             }
         }
         const std::uint32_t end = ready_end(next_out, first + count);
         std::uint8_t* dst = out.u8().data();
-        const HorizontalTaps t = taps();
+        const auto source = [&](std::uint32_t r) -> const std::uint8_t* { return read_row8(r); };
+        const auto narrowed = [&](std::uint32_t r) -> const float* { return ring_row_f(r); };
         for (std::uint32_t y = next_out; y < end; ++y) {
-            const std::uint32_t from = vertical.first[y];
-            const std::uint32_t n = vertical.count[y];
-            if (vertical_first) {
-                for (std::uint32_t k = 0; k < n; ++k) window8[k] = ring_row8(from + k);
-                resize_detail::vertical_u8_to_f32(window8.data(), vertical.of(y), n, src_stride(), wide.data());
-                resize_detail::horizontal_f32_to_u8(wide.data(), channels, t, dw, dst + y * dst_stride());
+            if (p.vertical_first()) {
+                p.make_row(y, source, scratch, dst + y * dst_stride());
             } else {
-                for (std::uint32_t k = 0; k < n; ++k) window_f[k] = ring_row_f(from + k);
-                resize_detail::vertical_f32_to_u8(window_f.data(), vertical.of(y), n, dst_stride(), dst + y * dst_stride());
+                p.combine_row(y, narrowed, scratch, dst + y * dst_stride());
             }
         }
         next_out = end;
@@ -223,66 +216,63 @@ StreamedResize::~StreamedResize() {
     }
 }
 
-Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions source, Dimensions target,
-                                              records::ResizeAlgorithm algorithm) {
+Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions source, const SourceArea& area,
+                                              const ScaleWindow& window, records::ResizeAlgorithm algorithm) {
     if (algorithm == records::ResizeAlgorithm::Nearest) return fail("nearest-neighbour sampling is not streamed");
-    if (source.width == 0 || source.height == 0) return fail("source image has no pixels");
     const unsigned channels = has_alpha(layout) ? 4 : 3;
-    if (auto bytes = resize_detail::checked_buffer_bytes(target.width, target.height, channels); !bytes)
-        return std::unexpected(bytes.error());
     try {
-        const resize_detail::Filter filter = resize_detail::filter_for(algorithm);
-        const std::uint32_t kh = resize_detail::max_taps(source.width, target.width, filter);
-        const std::uint32_t kv = resize_detail::max_taps(source.height, target.height, filter);
-        const Wide tables = (Wide{target.width} * (Wide{kh} * 5 + 10) + Wide{target.height} * (Wide{kv} + 3)) * 4;
-        if (tables > kMaxBufferBytes) return fail("filter tables exceed the buffer limit");
+        auto passes = BandResize::create(source, area, window, channels, resize_detail::filter_for(algorithm));
+        if (!passes) return std::unexpected(std::move(passes).error());
 
         auto s = std::make_unique<State>();
         s->layout = layout;
-        s->in_row_bytes = std::size_t{source.width} * channel_count(layout) * bytes_per_sample(layout);
+        s->in_pixel_bytes = std::size_t{channel_count(layout)} * bytes_per_sample(layout);
+        s->in_row_bytes = std::size_t{source.width} * s->in_pixel_bytes;
         s->channels = channels;
         s->sw = source.width;
         s->sh = source.height;
-        s->dw = target.width;
-        s->dh = target.height;
-        s->horizontal = resize_detail::make_axis_weights(s->sw, s->dw, filter);
-        resize_detail::expand_pair_weights(s->horizontal);
-        s->vertical = resize_detail::make_axis_weights(s->sh, s->dh, filter);
+        s->dw = window.kept.width;
+        s->dh = window.kept.height;
+        s->passes = std::move(*passes);
+        const BandResize& p = *s->passes;
         s->keep_from.resize(s->dh);
         std::uint32_t lowest = s->sh;
-        for (std::uint32_t y = s->dh; y-- > 0;) s->keep_from[y] = lowest = std::min(lowest, s->vertical.first[y]);
-        s->vertical_first = resize_detail::vertical_first_is_cheaper(s->sw, s->sh, channels, s->dw, s->dh,
-                                                                     s->horizontal.taps, s->vertical.taps);
-        s->direct = s->vertical_first && (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8);
-        s->row_stride = s->vertical_first ? s->src_stride() : s->dst_stride() + kRowPad;
+        for (std::uint32_t y = s->dh; y-- > 0;) s->keep_from[y] = lowest = std::min(lowest, p.rows_from(y));
+        s->direct = p.vertical_first() && (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8);
+        const std::size_t src_stride = std::size_t{s->sw} * channels;
+        s->row_stride = p.vertical_first() ? src_stride : p.narrowed_floats();
 
-        const std::uint64_t per_output = (std::uint64_t{s->sh} + s->dh - 1) / s->dh;
-        const std::uint64_t by_bytes = std::max<std::uint64_t>(1, kMaxBandBytes / std::max(s->src_stride(), s->in_row_bytes));
+        const std::uint64_t per_output = (std::uint64_t{s->sh} + window.scaled.height - 1) / window.scaled.height;
+        const std::uint64_t by_bytes = std::max<std::uint64_t>(1, kMaxBandBytes / std::max(src_stride, s->in_row_bytes));
         s->band = static_cast<std::uint32_t>(std::min<std::uint64_t>(
             s->sh, std::max<std::uint64_t>(kMinBandRows, std::min(per_output * kBandOutputRows, by_bytes))));
         s->ring_rows = s->ring_rows_needed();
 
-        const std::size_t ring_row_bytes = s->vertical_first ? s->row_stride : s->row_stride * sizeof(float);
-        const Wide working = Wide{s->ring_rows} * ring_row_bytes + (s->direct ? 0 : Wide{2} * s->band * s->in_row_bytes);
+        const std::size_t ring_row_bytes = p.vertical_first() ? s->row_stride : s->row_stride * sizeof(float);
+        const Wide working = Wide{s->ring_rows} * ring_row_bytes +
+                             (s->direct ? 0 : Wide{2} * s->band * s->in_row_bytes) + p.scratch_bytes();
         if (working > kMaxBufferBytes) return fail("working rows exceed the buffer limit");
-        if (s->vertical_first) {
+        if (p.vertical_first()) {
             s->ring8.resize(std::size_t{s->ring_rows} * s->row_stride);
         } else {
             s->ring_f.resize(std::size_t{s->ring_rows} * s->row_stride);
-            s->row8.resize(s->src_stride());
+            s->row8.resize(p.column_samples());
         }
         if (!s->direct) {
             for (auto& staged : s->staging) staged.resize(std::size_t{s->band} * s->in_row_bytes);
         }
-        s->wide.assign(s->src_stride() + kRowPad, 0.0f);
-        s->window8.resize(s->vertical.taps);
-        s->window_f.resize(s->vertical.taps);
+        s->scratch = p.scratch();
         s->out = make_image8(channels == 4 ? PixelLayout::Rgba8 : PixelLayout::Rgb8, s->dw, s->dh);
         return StreamedResize(std::move(s));
     } catch (const std::bad_alloc&) {
-        return fail("out of memory preparing to resize to " + std::to_string(target.width) + "x" +
-                    std::to_string(target.height));
+        return fail("out of memory preparing to resize to " + std::to_string(window.kept.width) + "x" +
+                    std::to_string(window.kept.height));
     }
+}
+
+Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions source, Dimensions target,
+                                              records::ResizeAlgorithm algorithm) {
+    return create(layout, source, SourceArea::whole(source), ScaleWindow::whole(target), algorithm);
 }
 
 std::uint32_t StreamedResize::band_rows() const { return state_->band; }

@@ -8,16 +8,21 @@
 
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
+#include "converter/formats/resize/scale_window.hpp"
 #include "records/conversion_options.hpp"
 
 namespace quorvex::converter {
 
 class StreamedResize {
 public:
-    // A resize of a source of `layout` to `target` with a convolution filter.
+    // A resize of the `area` of a source of `layout` to window.scaled, of
+    // which the window's kept pixels are made, with a convolution filter.
     // Fails, before anything large is allocated, where the whole-picture
     // resize would fail or could not be matched (nearest-neighbour), so the
     // caller can take that path instead and report its errors.
+    static Result<StreamedResize> create(PixelLayout layout, Dimensions source, const SourceArea& area,
+                                         const ScaleWindow& window, records::ResizeAlgorithm algorithm);
+    // The whole source to `target`.
     static Result<StreamedResize> create(PixelLayout layout, Dimensions source, Dimensions target,
                                          records::ResizeAlgorithm algorithm);
 

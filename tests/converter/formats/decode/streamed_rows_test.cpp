@@ -109,9 +109,9 @@ TEST(StreamedRows, ReducedJpegOffersItsReducedSize) {
     CollectingSink sink(3);
     const auto streamed = read_input_image(fixture("jpeg-rgb.jpg"), &smallest, &sink);
     ASSERT_OK(streamed);
-    EXPECT_EQ(sink.size_.width, 4u);  // 32 x 16 reduced by 1/8
-    EXPECT_EQ(sink.size_.height, 2u);
-    EXPECT_EQ(sink.counts, std::vector<std::uint32_t>{2});
+    EXPECT_EQ(sink.size_.width, 8u);  // 32 x 16 reduced by 1/4, the strongest taken
+    EXPECT_EQ(sink.size_.height, 4u);
+    EXPECT_EQ(sink.counts, (std::vector<std::uint32_t>{3, 1}));
 }
 
 TEST(StreamedRows, ASinksFailureEndsTheDecodeWithIt) {

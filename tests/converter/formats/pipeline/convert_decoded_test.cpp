@@ -111,6 +111,25 @@ TEST_F(ConvertDecoded, CoverCropsAroundTheCentre) {
     }
 }
 
+// A thin source covering a tall box scales to 115200x1920 before the crop,
+// past the buffer limit; only the kept 1080x1920 is made.
+TEST_F(ConvertDecoded, CoverOfAThinSourceMakesOnlyTheKeptPart) {
+    const auto out = dir_ / "story.png";
+    auto cover = options(OutputFormat::Png, ResizeMode::cover(1080, 1920));
+    cover.preventUpscale = false;
+    const auto result = convert_decoded(dir_ / "in.png", columns(3000, 50), 1, out, cover);
+    ASSERT_OK(result);
+    EXPECT_EQ(result->width, 1080u);
+    EXPECT_EQ(result->height, 1920u);
+    const auto back = test::decode_png(test::read_file_bytes(out));
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->width, 1080u);
+    // The middle columns, 1486 to 1513 of the 3000, scaled 38.4 times.
+    const auto column = [&](std::uint32_t x) { return back->rgba[x * 4] + 256 * back->rgba[x * 4 + 1]; };
+    EXPECT_NEAR(column(0), 1486, 1);
+    EXPECT_NEAR(column(1079), 1513, 1);
+}
+
 TEST_F(ConvertDecoded, MeasuresSizesAndReduction) {
     const auto out = dir_ / "m.png";
     const auto image = columns(64, 64);

@@ -13,9 +13,10 @@
 #include "converter/formats/encode/decode_back.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/pipeline.hpp"
+#include "support/corpus.hpp"
+#include "support/file_bytes.hpp"
 #include "support/result_matchers.hpp"
 #include "support/scratch_dir.hpp"
-#include "support/file_bytes.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -101,8 +102,8 @@ TEST_F(ReducedDecode, TakesTheStrongestReductionThatStillCoversTheNeed) {
         Dimensions needed;
         Dimensions decoded;
     };
-    // ceil(1001 / d) x ceil(667 / d) for d = 8, 4, 2: 126x84, 251x167, 501x334.
-    const std::vector<Case> cases{{{126, 84}, {126, 84}},    {{127, 84}, {251, 167}},  {{251, 168}, {501, 334}},
+    // ceil(1001 / d) x ceil(667 / d) for d = 4, 2: 251x167, 501x334.
+    const std::vector<Case> cases{{{126, 84}, {251, 167}},   {{127, 84}, {251, 167}},  {{251, 168}, {501, 334}},
                                   {{501, 334}, {501, 334}},  {{502, 10}, {1001, 667}}, {{0, 0}, {1001, 667}},
                                   {{5000, 5000}, {1001, 667}}};
     for (const Case& c : cases) {
@@ -137,11 +138,11 @@ TEST_F(ReducedDecode, OtherFormatsDecodeWhole) {
 // picture differs from the full decode's by no more than resampling noise.
 TEST_F(ReducedDecode, ConversionsKeepThePlannedSizeAndThePicture) {
     const fs::path jpeg = odd_jpeg();
-    // Decoded reduced by 1/8, 1/4, 1/4 and 1/2 (the resizer keeps at least a
-    // halving), then whole for the wider ones and the cover crop. A
-    // percentage taken of the reduced size would come out a quarter as wide.
-    for (const ResizeMode& resize : {ResizeMode::fit_within(60, 60), ResizeMode::fit_within(125, 125),
-                                     ResizeMode::percentage(10), ResizeMode::exact(240, 100),
+    // Decoded reduced by 1/4, 1/4, 1/2, 1/4 and 1/2 (the resizer keeps at
+    // least a tenth), then whole for the wider ones. A percentage taken of
+    // the reduced size would come out a quarter as wide.
+    for (const ResizeMode& resize : {ResizeMode::fit_within(12, 12), ResizeMode::fit_within(25, 25),
+                                     ResizeMode::percentage(4), ResizeMode::exact(24, 10), ResizeMode::cover(40, 30),
                                      ResizeMode::width(500), ResizeMode::cover(200, 200)}) {
         for (const auto algorithm : {ResizeAlgorithm::Lanczos, ResizeAlgorithm::Bilinear}) {
             SCOPED_TRACE(static_cast<int>(algorithm));
@@ -161,14 +162,48 @@ TEST_F(ReducedDecode, NearestNeighbourSeesTheStoredPixels) {
 }
 
 TEST_F(ReducedDecode, PhotoShrunkFromAReducedDecodeMatchesTheFullDecode) {
-    const fs::path photo = fs::path(QUORVEX_CORPUS_DIR) / "photos/colorfulcups.jpg";
+    const fs::path photo = test::corpus_dir() / "photos/colorfulcups.jpg";
     if (!fs::exists(photo)) GTEST_SKIP() << "no corpus photo at " << photo;
-    // 2560x1600: reduced by 1/2 for 600 wide, by 1/4 for 300 wide, by 1/8 for 150.
+    // 2560x1600: reduced by 1/2 for 120 wide, by 1/4 for 60 and for 30 wide.
     for (const ResizeMode& resize :
-         {ResizeMode::fit_within(600, 600), ResizeMode::fit_within(300, 300), ResizeMode::fit_within(150, 150)}) {
+         {ResizeMode::fit_within(120, 120), ResizeMode::fit_within(60, 60), ResizeMode::fit_within(30, 30)}) {
         const auto [reduced, full] = both_ways(photo, png_options(resize));
         // 45-51 dB; lanczos and bicubic differ from each other by 44-50 here.
         EXPECT_GE(psnr(reduced, full), 42.0) << reduced.width << "x" << reduced.height;
+    }
+}
+
+// A reduced JPEG's last pixels overhang the stored edge (ceil(side / d)).
+// Mapped onto the stored picture exactly, the reduced path scores, against
+// a Lanczos resize of the full decode made by an outside tool, as the full
+// decode does; stretched over the stored size it lost 3 to 5 dB here.
+// Streamed and whole-picture resizing alike.
+TEST_F(ReducedDecode, OddSizedJpegsShrinkAsCloseToTheReferenceAsTheFullDecode) {
+    const fs::path fixtures = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/resize";
+    // 601x399 (and 600x400): a tenth of 301 and of 151 takes a 1/2 and a
+    // 1/4 reduction.
+    for (const char* jpeg : {"odd-420", "odd-444", "odd-progressive", "even-420"}) {
+        for (const int side : {30, 15, 7}) {
+            for (const RowStreaming streaming : {RowStreaming::WhenShrinking, RowStreaming::Never}) {
+                const std::string name = std::string(jpeg) + "-lanczos-" + std::to_string(side);
+                SCOPED_TRACE(name + (streaming == RowStreaming::Never ? " whole" : " streamed"));
+                const fs::path input = fixtures / (std::string(jpeg) + ".jpg");
+                const auto options = png_options(ResizeMode::fit_within(side, side));
+                ASSERT_OK(decode_and_convert(input, dir_ / "reduced.png", options, streaming));
+                const auto full_input = read_input_image(input);
+                ASSERT_OK(full_input);
+                ASSERT_OK(convert_decoded(input, full_input->image, full_input->file_size, dir_ / "full.png", options));
+
+                const auto reduced = test::decode_png(test::read_file_bytes(dir_ / "reduced.png"));
+                const auto full = test::decode_png(test::read_file_bytes(dir_ / "full.png"));
+                const auto reference = test::decode_png(test::read_file_bytes(fixtures / (name + ".png")));
+                ASSERT_TRUE(reduced && full && reference);
+                ASSERT_EQ(reduced->width, reference->width);
+                ASSERT_EQ(reduced->height, reference->height);
+                EXPECT_NE(reduced->rgba, full->rgba) << "not decoded reduced";
+                EXPECT_GE(psnr(*reduced, *reference), psnr(*full, *reference) - 1.0);
+            }
+        }
     }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "converter/formats/resize/plan.hpp"
 #include "converter/formats/resize/resize.hpp"
 #include "support/result_matchers.hpp"
 
@@ -223,6 +226,58 @@ TEST(CropCentreEightBit, KeepsTheLayoutAndRows) {
     // Row 1, pixels 1 and 2.
     const std::vector<std::uint8_t> expected{15, 16, 17, 18, 19, 20};
     EXPECT_EQ(std::vector<std::uint8_t>(out.u8().begin(), out.u8().end()), expected);
+}
+
+// Each output pixel of the cover crop reads the same source window with the
+// same weights whether the whole picture is scaled first or only the kept
+// part is made. The vector kernels round a sample's last bit by where it
+// falls in a row (fixed-point blocks, float tails), so a window may differ
+// by one level; a misplaced window differs by far more.
+TEST(ScaleWindow, CoverWindowIsTheResizeThenCrop) {
+    struct Case {
+        PixelLayout layout;
+        Dimensions source;
+        Dimensions box;
+    };
+    // Wide and tall sources, odd excesses (extra pixel right or bottom),
+    // upscales and shrinks, grey and alpha layouts.
+    const std::vector<Case> cases{
+        {PixelLayout::Rgb8, {300, 10}, {40, 90}},   {PixelLayout::Rgb8, {13, 250}, {64, 33}},
+        {PixelLayout::Rgba8, {401, 301}, {100, 99}}, {PixelLayout::Rgb8, {640, 480}, {200, 250}},
+        {PixelLayout::L8, {90, 31}, {17, 17}},       {PixelLayout::La8, {50, 120}, {45, 20}},
+    };
+    std::mt19937 rng(5);
+    for (const Case& c : cases) {
+        DecodedImage image{c.layout, c.source.width, c.source.height, Samples8{}};
+        image.u8().resize(image.sample_count());
+        for (auto& v : image.u8()) v = static_cast<std::uint8_t>(rng());
+        // Opaque, so that dividing alpha back does not magnify the last bit.
+        const unsigned channels = channel_count(c.layout);
+        if (has_alpha(c.layout))
+            for (std::size_t i = channels - 1; i < image.u8().size(); i += channels) image.u8()[i] = 255;
+        const ResizePlan plan = plan_resize(c.source.width, c.source.height,
+                                            records::ResizeMode::cover(c.box.width, c.box.height), false, false);
+        const Dimensions scaled{plan.resize_width, plan.resize_height};
+        for (const ResizeAlgorithm algorithm : kAllAlgorithms) {
+            SCOPED_TRACE(std::to_string(c.source.width) + "x" + std::to_string(c.source.height) + " cover " +
+                         std::to_string(c.box.width) + "x" + std::to_string(c.box.height) + " algorithm " +
+                         std::to_string(static_cast<int>(algorithm)));
+            const auto whole = scale_image(image, scaled.width, scaled.height, algorithm);
+            ASSERT_OK(whole);
+            const DecodedImage expected = crop_centre(*whole, c.box.width, c.box.height);
+            const auto kept = scale_image(image, SourceArea::whole(c.source), ScaleWindow::centred(scaled, c.box),
+                                          algorithm);
+            ASSERT_OK(kept);
+            EXPECT_EQ(kept->layout, expected.layout);
+            EXPECT_EQ(kept->width, c.box.width);
+            EXPECT_EQ(kept->height, c.box.height);
+            ASSERT_EQ(kept->u8().size(), expected.u8().size());
+            int largest = 0;
+            for (std::size_t i = 0; i < expected.u8().size(); ++i)
+                largest = std::max(largest, std::abs(kept->u8()[i] - expected.u8()[i]));
+            EXPECT_LE(largest, 1);
+        }
+    }
 }
 
 }  // namespace

@@ -53,8 +53,9 @@ const std::uint8_t* bytes_of(const DecodedImage& image) {
 }
 
 // Feeds `image` band by band, as a decoder does.
-Result<DecodedImage> stream(const DecodedImage& image, Dimensions target, ResizeAlgorithm algorithm) {
-    auto resize = StreamedResize::create(image.layout, {image.width, image.height}, target, algorithm);
+Result<DecodedImage> stream(const DecodedImage& image, const SourceArea& area, const ScaleWindow& window,
+                            ResizeAlgorithm algorithm) {
+    auto resize = StreamedResize::create(image.layout, {image.width, image.height}, area, window, algorithm);
     if (!resize) return std::unexpected(resize.error());
     const std::size_t row_bytes = std::size_t{image.width} * channel_count(image.layout) * bytes_per_sample(image.layout);
     for (std::uint32_t y = 0; y < image.height;) {
@@ -96,12 +97,47 @@ TEST(StreamedResize, MatchesTheWholePictureScaleStep) {
                          std::to_string(static_cast<int>(algorithm)));
             const DecodedImage image = test_image(c.layout, c.source.width, c.source.height, seed++);
             const auto whole = scale_image(image, c.target.width, c.target.height, algorithm);
-            const auto streamed = stream(image, c.target, algorithm);
+            const auto streamed =
+                stream(image, SourceArea::whole({image.width, image.height}), ScaleWindow::whole(c.target), algorithm);
             ASSERT_OK(whole);
             ASSERT_OK(streamed);
             EXPECT_EQ(streamed->layout, whole->layout);
             EXPECT_EQ(streamed->width, whole->width);
             EXPECT_EQ(streamed->height, whole->height);
+            EXPECT_TRUE(streamed->u8() == whole->u8());
+        }
+    }
+}
+
+// A window of the resize (the cover crop) and a source whose last pixels
+// overhang the picture (a reduced JPEG) take the same passes streamed.
+TEST(StreamedResize, MatchesTheWholePictureStepOnWindowsAndOverhangs) {
+    struct Case {
+        PixelLayout layout;
+        Dimensions source;
+        SourceArea area;
+        ScaleWindow window;
+    };
+    const std::vector<Case> cases{
+        {PixelLayout::Rgb8, {301, 200}, {0, 0, 300.25, 199.75}, ScaleWindow::whole({96, 64})},
+        {PixelLayout::Rgba8, {151, 100}, {0.875, 0, 150.125, 99.5}, ScaleWindow::whole({40, 27})},
+        {PixelLayout::Rgb8, {900, 300}, SourceArea::whole({900, 300}), ScaleWindow::centred({300, 100}, {64, 100})},
+        {PixelLayout::Rgb16, {200, 600}, SourceArea::whole({200, 600}), ScaleWindow::centred({50, 150}, {50, 31})},
+        {PixelLayout::Rgb8, {700, 90}, SourceArea::whole({700, 90}), ScaleWindow::centred({233, 30}, {20, 30})},
+    };
+    unsigned seed = 100;
+    for (const Case& c : cases) {
+        for (const ResizeAlgorithm algorithm : {ResizeAlgorithm::Bilinear, ResizeAlgorithm::Lanczos}) {
+            SCOPED_TRACE(std::to_string(c.source.width) + "x" + std::to_string(c.source.height) + " to " +
+                         std::to_string(c.window.kept.width) + "x" + std::to_string(c.window.kept.height) +
+                         " algorithm " + std::to_string(static_cast<int>(algorithm)));
+            const DecodedImage image = test_image(c.layout, c.source.width, c.source.height, seed++);
+            const auto whole = scale_image(image, c.area, c.window, algorithm);
+            const auto streamed = stream(image, c.area, c.window, algorithm);
+            ASSERT_OK(whole);
+            ASSERT_OK(streamed);
+            EXPECT_EQ(streamed->width, c.window.kept.width);
+            EXPECT_EQ(streamed->height, c.window.kept.height);
             EXPECT_TRUE(streamed->u8() == whole->u8());
         }
     }
