@@ -28,6 +28,21 @@ struct InputKind {
     std::string kind;
 };
 
+// A bound Unix socket left at `path` (its descriptor closed); false when it cannot be made.
+inline bool make_unix_socket(const std::filesystem::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    bool bound = false;
+    if (fd >= 0 && text.size() < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+        bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+    return bound;
+}
+
 // All named *.png so that no extension check stops them first.
 inline std::vector<InputKind> make_input_kinds(const std::filesystem::path& dir,
                                                const std::vector<std::uint8_t>& image) {
@@ -38,15 +53,7 @@ inline std::vector<InputKind> make_input_kinds(const std::filesystem::path& dir,
     ::mkfifo((dir / "pipe.png").c_str(), 0600);
     fs::create_symlink("/dev/zero", dir / "zero.png");
     fs::create_directory(dir / "folder.png");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socket_path = (dir / "socket.png").string();
-    if (socket_path.size() < sizeof address.sun_path) {
-        std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-        (void)::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    }
-    ::close(fd);
+    (void)make_unix_socket(dir / "socket.png");
     fs::create_symlink(dir / "nowhere.png", dir / "dangling.png");
     fs::create_symlink(dir / "loop-b.png", dir / "loop-a.png");
     fs::create_symlink(dir / "loop-a.png", dir / "loop-b.png");

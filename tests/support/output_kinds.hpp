@@ -4,16 +4,15 @@
 // make one) and links to them. None of them is a system file, so a writer that
 // wrongly replaced one harms nothing outside the test.
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/input_kinds.hpp"
 
 namespace quorvex::test {
 
@@ -28,16 +27,7 @@ inline std::vector<SpecialOutput> make_special_outputs(const std::filesystem::pa
     fs::create_directories(dir);
     std::vector<SpecialOutput> made;
     if (::mkfifo((dir / "pipe.png").c_str(), 0666) == 0) made.push_back({dir / "pipe.png", "named pipe", S_IFIFO});
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socket_path = (dir / "socket.webp").string();
-    if (socket_path.size() < sizeof address.sun_path) {
-        std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-            made.push_back({dir / "socket.webp", "socket", S_IFSOCK});
-    }
-    ::close(fd);
+    if (make_unix_socket(dir / "socket.webp")) made.push_back({dir / "socket.webp", "socket", S_IFSOCK});
     // The same numbers as /dev/null; making it needs a privilege.
     if (::mknod((dir / "null.jpg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         made.push_back({dir / "null.jpg", "character device", S_IFCHR});

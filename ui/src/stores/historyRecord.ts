@@ -2,6 +2,8 @@
 // back: the record is written by older pages and can be edited by hand, so every entry
 // is checked field by field and one that does not fit is dropped, the rest kept.
 
+import type { ConversionResult } from "../types/records";
+
 export interface BatchInfo {
   totalFiles: number;
   successCount: number;
@@ -10,19 +12,13 @@ export interface BatchInfo {
   outputFolder: string;
 }
 
-export interface HistoryEntry {
+// A conversion's result with where it came from and when.
+export interface HistoryEntry extends ConversionResult {
   id: string;
   timestamp: number;
   inputPath: string;
   inputName: string;
-  outputPath: string;
   outputFormat: string;
-  originalSize: number;
-  newSize: number;
-  reductionPercent: number;
-  width: number;
-  height: number;
-  durationMs: number;
   type: "single" | "batch";
   batchInfo?: BatchInfo;
 }
