@@ -2,9 +2,12 @@
 # The heap behind a 20-megapixel AVIF encode: kleiber.jpg to AVIF q80 speed 6
 # at full size by `quorvex_cli convert`, under each way of serving the heap,
 # interleaved round by round (RUNS rounds, default 5) so that the machine's
-# load falls on all alike; then the start-up time of `--version` (STARTS runs
-# each, default 20). Prints per candidate the median wall, user and system
-# seconds and the peak resident set.
+# load falls on all alike, the order reversed every other round and the
+# kernel's free memory compacted before each run where root may (a huge-page
+# fault that must compact first costs system time that the previous run's
+# leftovers, not the heap, decide); then the start-up time of `--version`
+# (STARTS runs each, default 20). Prints per candidate the median wall, user
+# and system seconds and the peak resident set.
 #   built       <build-dir>/quorvex_cli as built (its own heap policy)
 #   baseline    <baseline-build>/quorvex_cli as built, when given
 #   glibc       the baseline (or built) program on glibc's heap, no huge pages
@@ -42,9 +45,11 @@ if [[ -e $lib/libmimalloc.so.2 ]]; then
   envs[mimalloc]="GLIBC_TUNABLES=glibc.malloc.hugetlb=0 LD_PRELOAD=$lib/libmimalloc.so.2 MIMALLOC_ALLOW_LARGE_OS_PAGES=1"
 fi
 
+compact=/proc/sys/vm/compact_memory
 once() {  # once <name> <args...>: one timed run, "wall user sys rss-MiB" appended to $work/<name>
   local name=$1
   shift
+  if [[ -w $compact ]]; then echo 1 >"$compact" 2>/dev/null || true; fi
   # shellcheck disable=SC2086
   env ${envs[$name]} /usr/bin/time -f '%e %U %S %M' -o "$work/time.txt" "${program[$name]}" "$@" \
     >/dev/null 2>"$work/stderr.txt" || { echo "$name failed:"; cat "$work/stderr.txt"; exit 1; }
@@ -56,8 +61,12 @@ median() {  # median <file> <column>
 }
 
 echo "$(nproc) cores, THP $(cat /sys/kernel/mm/transparent_hugepage/enabled), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+reversed=()
+for ((i = ${#names[@]} - 1; i >= 0; i--)); do reversed+=("${names[i]}"); done
 for ((r = 1; r <= runs; r++)); do
-  for name in "${names[@]}"; do once "$name" convert "$input" "$work/out.avif" --format avif --quality 80 --speed 6; done
+  order=("${names[@]}")
+  ((r % 2 == 0)) && order=("${reversed[@]}")
+  for name in "${order[@]}"; do once "$name" convert "$input" "$work/out.avif" --format avif --quality 80 --speed 6; done
 done
 echo "kleiber.jpg to AVIF q80 speed 6, median of $runs interleaved rounds"
 printf '%-10s %7s %7s %7s %9s\n' heap wall-s user-s sys-s peak-MiB
