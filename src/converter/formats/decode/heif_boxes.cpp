@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "converter/formats/decode/heif_hevc_sps.hpp"
 #include "converter/formats/decode/heif_meta.hpp"
 
 namespace quorvex::converter::codecs::heif_boxes {
@@ -222,11 +223,18 @@ std::optional<PrimaryPicture> picture_of(const Meta& meta, std::uint64_t file_le
     if (!grid && !is_coded_image(meta, meta.primary)) return std::nullopt;
     // libheif refuses images beyond its size limit wherever they are.
     Size largest;
+    const auto consider = [&](Size size) {
+        if (std::uint64_t{size.width} * size.height > std::uint64_t{largest.width} * largest.height) largest = size;
+    };
     for (const Box& property : meta.properties) {
+        if (property.type == fourcc("hvcC")) {
+            for (const CodedSize& coded : hvcc_coded_sizes(property.body)) consider({coded.width, coded.height});
+            continue;
+        }
         if (property.type != fourcc("ispe")) continue;
         const auto size = read_ispe(property);
         if (!size) return std::nullopt;
-        if (std::uint64_t{size->width} * size->height > std::uint64_t{largest.width} * largest.height) largest = *size;
+        consider(*size);
     }
 
     const auto references = read_reference_facts(meta);
@@ -374,6 +382,10 @@ std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uin
 
     std::vector<DeclaredSize> sizes;
     for (const Box& property : meta.properties) {
+        if (property.type == fourcc("hvcC")) {
+            for (const CodedSize& coded : hvcc_coded_sizes(property.body)) sizes.push_back({coded.width, coded.height});
+            continue;
+        }
         if (property.type != fourcc("ispe")) continue;
         Cursor cursor(property.body);
         std::uint8_t version = 0;

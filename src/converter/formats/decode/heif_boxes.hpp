@@ -31,7 +31,8 @@ struct PrimaryPicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     // The largest picture any ispe of the file states (the primary's before
-    // its crop, a tile's, ...): the decode holds each to its limit.
+    // its crop, a tile's, ...) or any hvcC's parameter sets code: the decode
+    // holds each to its limit.
     std::uint32_t largest_width = 0;
     std::uint32_t largest_height = 0;
     bool has_alpha = false;
@@ -61,9 +62,11 @@ bool grid_descriptor_agrees(std::span<const std::uint8_t> bytes, const GridDescr
 // nothing when the reader is unsure.
 std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file);
 
-// A picture size a file declares: the spatial extent of an image item, or
-// the output a grid or overlay item's own data gives, which libheif
-// allocates as it decodes whatever the primary item's size.
+// A picture size a file declares: the spatial extent of an image item, the
+// coded size of an HEVC item's parameter sets, which its decoder allocates
+// whatever the extent says, or the output a grid or overlay item's own data
+// gives, which libheif allocates as it decodes whatever the primary item's
+// size.
 struct DeclaredSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
