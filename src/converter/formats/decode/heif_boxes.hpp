@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "converter/formats/decode/heif_hevc_sps.hpp"
+
 namespace quorvex::converter::codecs::heif_boxes {
 
 // A grid's own description of its output (8 or 12 bytes, held with the
@@ -23,6 +25,12 @@ struct GridDescriptor {
     std::uint32_t width = 0;   // as ispe states it
     std::uint32_t height = 0;
     std::uint32_t tiles = 0;   // the grid's dimg references
+};
+
+// A stretch of the file.
+struct FileRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
 };
 
 // The primary item as the decode delivers it: its size after the container's
@@ -37,6 +45,9 @@ struct PrimaryPicture {
     std::uint32_t largest_height = 0;
     bool has_alpha = false;
     std::optional<GridDescriptor> grid;
+    // Where each HEVC item's coded data lies, its extents in order: the
+    // parameter sets in it count as those of hvcC do.
+    std::vector<std::vector<FileRange>> coded_items;
 };
 
 enum class HeadStatus {
@@ -57,6 +68,11 @@ HeadReading read_heif_head(std::span<const std::uint8_t> head, std::uint64_t fil
 
 // Whether a grid descriptor's bytes give the size and tile count expected.
 bool grid_descriptor_agrees(std::span<const std::uint8_t> bytes, const GridDescriptor& grid);
+
+// The coded sizes of every SPS in an HEVC item's data held in `ranges` of a
+// file that `read_file` reads, the ranges joined as libheif joins them.
+std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRange>& ranges,
+                                                       const CodedDataReader& read_file, std::size_t most_units);
 
 // The whole reading for a file held in memory: the primary picture, or
 // nothing when the reader is unsure.

@@ -1,11 +1,17 @@
 #include "converter/formats/decode/heif_hevc_sps.hpp"
 
+#include <algorithm>
+
 #include "converter/formats/decode/heif_meta.hpp"
 
 namespace quorvex::converter::codecs::heif_boxes {
 namespace {
 
 constexpr unsigned kSpsType = 33;
+// Every field up to the size lies within this many bytes of an SPS, even
+// with seven sub-layers, the longest exp-Golomb codes and an
+// emulation-prevention byte after every second byte.
+constexpr std::uint64_t kSpsHead = 512;
 
 // The NAL unit's payload without its emulation-prevention bytes (a 3 after
 // two zero bytes), which the bit fields are read from.
@@ -113,6 +119,31 @@ std::vector<CodedSize> hvcc_coded_sizes(std::span<const std::uint8_t> hvcc_body)
             if (const auto size = sps_coded_size(cursor.rest().first(length))) sizes.push_back(*size);
             cursor.skip(length);
         }
+    }
+    return sizes;
+}
+
+std::optional<std::vector<CodedSize>> coded_data_sizes(std::uint64_t length, const CodedDataReader& read,
+                                                       std::size_t most_units) {
+    std::vector<CodedSize> sizes;
+    std::uint8_t head[kSpsHead];
+    std::size_t units = 0;
+    for (std::uint64_t offset = 0; length - offset >= 4;) {
+        if (++units > most_units || !read(offset, std::span(head).first(4))) return std::nullopt;
+        const std::uint64_t unit_length = std::uint64_t{head[0]} << 24 | std::uint64_t{head[1]} << 16 |
+                                          std::uint64_t{head[2]} << 8 | head[3];
+        offset += 4;
+        if (unit_length > length - offset) break;
+        // The unit's header first; the head of an SPS only when it is one.
+        if (unit_length >= 2) {
+            if (!read(offset, std::span(head).first(2))) return std::nullopt;
+            if (((head[0] >> 1) & 0x3F) == kSpsType) {
+                const auto sps = std::span(head).first(static_cast<std::size_t>(std::min(unit_length, kSpsHead)));
+                if (!read(offset, sps)) return std::nullopt;
+                if (const auto size = sps_coded_size(sps)) sizes.push_back(*size);
+            }
+        }
+        offset += unit_length;
     }
     return sizes;
 }

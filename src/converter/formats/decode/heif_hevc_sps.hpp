@@ -5,6 +5,7 @@
 // see that size too.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,5 +28,17 @@ std::optional<CodedSize> sps_coded_size(std::span<const std::uint8_t> nal);
 // Its arrays are read as libheif reads them, up to the first that runs past
 // the box: libheif hands the decoder no unit beyond that either.
 std::vector<CodedSize> hvcc_coded_sizes(std::span<const std::uint8_t> hvcc_body);
+
+// Fills `out` from `offset` of an item's coded data; false when the data
+// ends first or a read fails.
+using CodedDataReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
+
+// The coded sizes of every SPS within an item's `length` bytes of coded
+// data, which the decoder obeys as it obeys those of hvcC. The data is read
+// as libheif hands it to the decoder: NAL units, each after a four-byte
+// length whatever hvcC states, up to the first that runs past the end.
+// Nothing when a read fails or the data holds more than `most_units` units.
+std::optional<std::vector<CodedSize>> coded_data_sizes(std::uint64_t length, const CodedDataReader& read,
+                                                       std::size_t most_units);
 
 }  // namespace quorvex::converter::codecs::heif_boxes

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "converter/formats/decode/heif_hevc_sps.hpp"
@@ -75,6 +76,44 @@ TEST(HevcSps, FindsEverySpsOfAnHvcc) {
     two.resize(after_vps + 2 + large.size() + 10);
     EXPECT_EQ(hvcc_coded_sizes(two), (std::vector<CodedSize>{{14336, 14336}}));
     EXPECT_TRUE(hvcc_coded_sizes(Bytes(hvcc.begin(), hvcc.begin() + 20)).empty());
+}
+
+// An item's data as libheif hands it to the decoder: units after four-byte
+// lengths.
+Bytes units_of(std::initializer_list<Bytes> units) {
+    Bytes data;
+    for (const Bytes& unit : units) {
+        const auto length = static_cast<std::uint32_t>(unit.size());
+        data.insert(data.end(), {static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        data.insert(data.end(), unit.begin(), unit.end());
+    }
+    return data;
+}
+
+TEST(HevcSps, FindsEverySpsInAnItemsData) {
+    const Bytes slice = from_hex("2601af0913c6d1");
+    const Bytes sps64 = from_hex(kSps64), sps14336 = from_hex(kSps14336);
+    const Bytes both = units_of({sps64, slice, sps14336, slice});
+    Bytes cut = units_of({sps64, slice, sps14336});
+    cut.resize(cut.size() - 1);  // the last unit runs past the data
+    const struct {
+        const Bytes& data;
+        std::size_t most_units;
+        std::optional<std::vector<CodedSize>> sizes;
+    } cases[] = {
+        {both, 4, std::vector<CodedSize>{{64, 64}, {14336, 14336}}},
+        {cut, 4, std::vector<CodedSize>{{64, 64}}},
+        {both, 3, std::nullopt},  // more units than the reader takes
+    };
+    for (const auto& [data, most_units, sizes] : cases) {
+        const auto read = [&data](std::uint64_t offset, std::span<std::uint8_t> out) {
+            if (offset > data.size() || out.size() > data.size() - offset) return false;
+            std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+            return true;
+        };
+        EXPECT_EQ(coded_data_sizes(data.size(), read, most_units), sizes) << data.size() << " " << most_units;
+    }
 }
 
 }  // namespace

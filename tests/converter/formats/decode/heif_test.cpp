@@ -104,6 +104,9 @@ TEST(DecodeHeif, PicturesLargerThanDeclaredAreHeldToTheDecodeLimit) {
         {"heic-coded-larger-than-ispe.heic", "14336x14336 pixels needs 616562688 bytes"},
         // The same item as one tile of a 128 x 64 grid (0.9 GB before).
         {"heic-grid-tile-coded-larger-than-ispe.heic", "14336x14336 pixels needs 616562688 bytes"},
+        // hvcC codes 64 x 64, but the item's data starts with parameter sets
+        // for 14336 x 14336, which the decoder obeys (1.2 GB before).
+        {"heic-parameter-sets-in-data-larger-than-ispe.heic", "14336x14336 pixels needs 616562688 bytes"},
     };
     for (const auto& [name, refusal] : cases) {
         const auto path = crafted(name);
