@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -91,25 +93,41 @@ TEST(DecodeHeif, PicturesLargerThanDeclaredAreHeldToTheDecodeLimit) {
     EXPECT_EQ(fitting->width, 64u);
     EXPECT_EQ(fitting->height, 64u);
 
+    // Each of two of them with its hdlr box blanked to free: libheif reads
+    // the rest all the same, our box reader does not.
+    const test::ScratchDir dir;
+    for (const char* name : {"heic-grid-over-huge-overlay.heic", "heic-coded-larger-than-ispe.heic"}) {
+        auto bytes = test::read_file_bytes(crafted(name));
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const auto hdlr = text.find("hdlr");
+        ASSERT_NE(hdlr, std::string_view::npos);
+        std::memcpy(bytes.data() + hdlr, "free", 4);
+        test::write_file_bytes(dir / (std::string("no-hdlr-") + name), bytes);
+    }
+    constexpr auto kUnread = "HEIF header boxes cannot be read to hold their sizes to the decode limit";
+
     const struct {
-        const char* name;
+        std::filesystem::path path;
         const char* refusal;
     } cases[] = {
         // The overlay made 7712 x 28880: libheif builds the overlay's whole
         // canvas before it cuts the grid out of it (1.3 GB and a minute before).
-        {"heic-grid-over-huge-overlay.heic", "7712x28880 pixels needs 668167680 bytes"},
+        {crafted("heic-grid-over-huge-overlay.heic"), "7712x28880 pixels needs 668167680 bytes"},
         // A 64 x 64 image whose HEVC parameter sets code 14336 x 14336: the
         // decoder allocated that size, and the result came out at it
         // (1.2 GB before).
-        {"heic-coded-larger-than-ispe.heic", "14336x14336 pixels needs 616562688 bytes"},
+        {crafted("heic-coded-larger-than-ispe.heic"), "14336x14336 pixels needs 616562688 bytes"},
         // The same item as one tile of a 128 x 64 grid (0.9 GB before).
-        {"heic-grid-tile-coded-larger-than-ispe.heic", "14336x14336 pixels needs 616562688 bytes"},
+        {crafted("heic-grid-tile-coded-larger-than-ispe.heic"), "14336x14336 pixels needs 616562688 bytes"},
         // hvcC codes 64 x 64, but the item's data starts with parameter sets
         // for 14336 x 14336, which the decoder obeys (1.2 GB before).
-        {"heic-parameter-sets-in-data-larger-than-ispe.heic", "14336x14336 pixels needs 616562688 bytes"},
+        {crafted("heic-parameter-sets-in-data-larger-than-ispe.heic"), "14336x14336 pixels needs 616562688 bytes"},
+        // Decoded blind before (1.3 GB and 1.2 GB).
+        {dir / "no-hdlr-heic-grid-over-huge-overlay.heic", kUnread},
+        {dir / "no-hdlr-heic-coded-larger-than-ispe.heic", kUnread},
     };
-    for (const auto& [name, refusal] : cases) {
-        const auto path = crafted(name);
+    for (const auto& [path, refusal] : cases) {
+        const std::string name = path.filename().string();
         const std::uint64_t peak_before = peak_resident();
         const auto started = std::chrono::steady_clock::now();
         const auto read = read_input_image(path);
