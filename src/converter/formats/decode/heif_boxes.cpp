@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "converter/formats/decode/heif_hevc_sps.hpp"
 #include "converter/formats/decode/heif_meta.hpp"
 
 namespace quorvex::converter::codecs::heif_boxes {
@@ -156,6 +157,19 @@ bool is_coded_image(const Meta& meta, std::uint32_t id) {
            location != meta.locations.end() && !location->second.extents.empty();
 }
 
+// Where an item's data lies in the file, its extents in order; nothing for
+// data in an idat the meta box does not hold.
+std::optional<std::vector<FileRange>> file_ranges_of(const Meta& meta, std::uint32_t id) {
+    const auto found = meta.locations.find(id);
+    if (found == meta.locations.end()) return std::vector<FileRange>{};
+    const Location& location = found->second;
+    if (location.method == 1 && !meta.idat) return std::nullopt;
+    const std::uint64_t base = (location.method == 1 ? meta.idat->body_offset : 0) + location.base;
+    std::vector<FileRange> ranges;
+    for (const Extent& extent : location.extents) ranges.push_back({base + extent.offset, extent.length});
+    return ranges;
+}
+
 struct ReferenceFacts {
     bool primary_alpha = false;
     bool other_alpha = false;
@@ -222,11 +236,18 @@ std::optional<PrimaryPicture> picture_of(const Meta& meta, std::uint64_t file_le
     if (!grid && !is_coded_image(meta, meta.primary)) return std::nullopt;
     // libheif refuses images beyond its size limit wherever they are.
     Size largest;
+    const auto consider = [&](Size size) {
+        if (std::uint64_t{size.width} * size.height > std::uint64_t{largest.width} * largest.height) largest = size;
+    };
     for (const Box& property : meta.properties) {
+        if (property.type == fourcc("hvcC")) {
+            for (const CodedSize& coded : hvcc_coded_sizes(property.body)) consider({coded.width, coded.height});
+            continue;
+        }
         if (property.type != fourcc("ispe")) continue;
         const auto size = read_ispe(property);
         if (!size) return std::nullopt;
-        if (std::uint64_t{size->width} * size->height > std::uint64_t{largest.width} * largest.height) largest = *size;
+        consider(*size);
     }
 
     const auto references = read_reference_facts(meta);
@@ -234,7 +255,13 @@ std::optional<PrimaryPicture> picture_of(const Meta& meta, std::uint64_t file_le
     const auto size = transformed_size(meta, meta.primary);
     if (!size) return std::nullopt;
     PrimaryPicture picture{size->width,    size->height, largest.width, largest.height, references->primary_alpha,
-                           std::nullopt};
+                           std::nullopt, {}};
+    for (const auto& [id, item] : meta.items) {
+        if (item.type != fourcc("hvc1")) continue;
+        auto ranges = file_ranges_of(meta, id);
+        if (!ranges) return std::nullopt;
+        picture.coded_items.push_back(std::move(*ranges));
+    }
     if (!grid) return picture;
 
     // A grid's alpha may come from its tiles; not answered here.
@@ -374,6 +401,10 @@ std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uin
 
     std::vector<DeclaredSize> sizes;
     for (const Box& property : meta.properties) {
+        if (property.type == fourcc("hvcC")) {
+            for (const CodedSize& coded : hvcc_coded_sizes(property.body)) sizes.push_back({coded.width, coded.height});
+            continue;
+        }
         if (property.type != fourcc("ispe")) continue;
         Cursor cursor(property.body);
         std::uint8_t version = 0;
@@ -381,6 +412,19 @@ std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uin
         DeclaredSize size;
         if (cursor.full_header(version, flags) && cursor.u32(size.width) && cursor.u32(size.height))
             sizes.push_back(size);
+    }
+    const auto read_file = [file](std::uint64_t offset, std::span<std::uint8_t> out) {
+        if (offset > file.size() || out.size() > file.size() - offset) return false;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return true;
+    };
+    for (const auto& [id, item] : meta.items) {
+        if (item.type != fourcc("hvc1")) continue;
+        // Data libheif cannot read whole is never decoded.
+        const auto ranges = file_ranges_of(meta, id);
+        const auto coded = ranges ? coded_item_sizes(*ranges, read_file, SIZE_MAX) : std::nullopt;
+        if (!coded) continue;
+        for (const CodedSize& size : *coded) sizes.push_back({size.width, size.height});
     }
     for (const auto& [id, item] : meta.items) {
         const bool grid = item.type == fourcc("grid"), overlay = item.type == fourcc("iovl");
@@ -391,6 +435,31 @@ std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uin
         sizes.push_back(*size);
     }
     return sizes;
+}
+
+std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRange>& ranges,
+                                                       const CodedDataReader& read_file, std::size_t most_units) {
+    std::uint64_t length = 0;
+    for (const FileRange& range : ranges) {
+        if (range.length > UINT64_MAX - length) return std::nullopt;
+        length += range.length;
+    }
+    // Reads across the joints of the ranges.
+    const auto read = [&](std::uint64_t offset, std::span<std::uint8_t> out) {
+        for (const FileRange& range : ranges) {
+            if (out.empty()) break;
+            if (offset >= range.length) {
+                offset -= range.length;
+                continue;
+            }
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), range.length - offset));
+            if (!read_file(range.offset + offset, out.first(count))) return false;
+            out = out.subspan(count);
+            offset = 0;
+        }
+        return out.empty();
+    };
+    return coded_data_sizes(length, read, most_units);
 }
 
 std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file) {

@@ -12,6 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "converter/formats/decode/heif_hevc_sps.hpp"
+
 namespace quorvex::converter::codecs::heif_boxes {
 
 // A grid's own description of its output (8 or 12 bytes, held with the
@@ -25,17 +27,27 @@ struct GridDescriptor {
     std::uint32_t tiles = 0;   // the grid's dimg references
 };
 
+// A stretch of the file.
+struct FileRange {
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
 // The primary item as the decode delivers it: its size after the container's
 // crop, rotation and mirroring, and whether an alpha image belongs to it.
 struct PrimaryPicture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     // The largest picture any ispe of the file states (the primary's before
-    // its crop, a tile's, ...): the decode holds each to its limit.
+    // its crop, a tile's, ...) or any hvcC's parameter sets code: the decode
+    // holds each to its limit.
     std::uint32_t largest_width = 0;
     std::uint32_t largest_height = 0;
     bool has_alpha = false;
     std::optional<GridDescriptor> grid;
+    // Where each HEVC item's coded data lies, its extents in order: the
+    // parameter sets in it count as those of hvcC do.
+    std::vector<std::vector<FileRange>> coded_items;
 };
 
 enum class HeadStatus {
@@ -57,13 +69,20 @@ HeadReading read_heif_head(std::span<const std::uint8_t> head, std::uint64_t fil
 // Whether a grid descriptor's bytes give the size and tile count expected.
 bool grid_descriptor_agrees(std::span<const std::uint8_t> bytes, const GridDescriptor& grid);
 
+// The coded sizes of every SPS in an HEVC item's data held in `ranges` of a
+// file that `read_file` reads, the ranges joined as libheif joins them.
+std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRange>& ranges,
+                                                       const CodedDataReader& read_file, std::size_t most_units);
+
 // The whole reading for a file held in memory: the primary picture, or
 // nothing when the reader is unsure.
 std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file);
 
-// A picture size a file declares: the spatial extent of an image item, or
-// the output a grid or overlay item's own data gives, which libheif
-// allocates as it decodes whatever the primary item's size.
+// A picture size a file declares: the spatial extent of an image item, the
+// coded size of an HEVC item's parameter sets, which its decoder allocates
+// whatever the extent says, or the output a grid or overlay item's own data
+// gives, which libheif allocates as it decodes whatever the primary item's
+// size.
 struct DeclaredSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

@@ -42,9 +42,10 @@ struct HeifSession {
 
 // libheif allocates every picture the file declares (a grid's or an
 // overlay's canvas too, whatever the size of the primary image built from
-// it), each as large as our final buffer at most, and its own limits in
-// this version bound only the sides. So every declared size must pass the
-// decode limit before anything is decoded.
+// it, and each HEVC picture at the size its parameter sets code, whatever
+// its ispe says), each as large as our final buffer at most, and its own
+// limits in this version bound only the sides. So every declared size must
+// pass the decode limit before anything is decoded.
 Status check_declared_sizes(const heif_image_handle* handle, std::span<const std::uint8_t> bytes,
                             PixelLayout layout) {
     const auto check = [&](std::int64_t width, std::int64_t height) -> Status {
@@ -55,9 +56,11 @@ Status check_declared_sizes(const heif_image_handle* handle, std::span<const std
     if (auto ok = check(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)); !ok) return ok;
     if (auto ok = check(heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)); !ok)
         return ok;
-    // Files our box reader cannot follow are left to libheif's own checks.
+    // libheif is laxer than our box reader (it takes a meta box without
+    // hdlr, for one), so a file the reader cannot follow could declare any
+    // size to it unseen: such a file is refused rather than decoded blind.
     const auto declared = codecs::heif_boxes::declared_sizes(bytes);
-    if (!declared) return {};
+    if (!declared) return fail("HEIF header boxes cannot be read to hold their sizes to the decode limit");
     for (const auto& size : *declared)
         if (auto ok = check(size.width, size.height); !ok) return ok;
     return {};

@@ -1,6 +1,7 @@
 // HEIF/HEIC facts from the head of the file: our own reading of the header
 // boxes (heif_boxes), grown from a small first read up to a fixed cap, so a
-// photo of many megabytes is answered from its first few kilobytes.
+// photo of many megabytes is answered from its first few kilobytes and the
+// headers of the NAL units of its coded items.
 
 #include <algorithm>
 #include <new>
@@ -19,6 +20,10 @@ using heif_boxes::HeadStatus;
 // hundreds of tiles and thumbnails needs more. Beyond the cap the full
 // decode speaks.
 constexpr std::uint64_t kHeadCap = 1024 * 1024;
+
+// An HEVC item holds a slice or two per picture; one holding more is left to
+// the full decode rather than read unit by unit.
+constexpr std::size_t kMostUnitsPerItem = 64;
 
 // The grid's descriptor from the head when it lies there, else its few bytes.
 bool grid_agrees(decode_io::FileRanges& file, const decode_io::ByteBuffer& head,
@@ -53,6 +58,17 @@ std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
         if (!check_allocation(picture.width, picture.height, layout) ||
             !check_allocation(picture.largest_width, picture.largest_height, layout))
             return std::nullopt;
+        // So it does for the parameter sets within an item's coded data.
+        const auto read_file = [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+            const auto got = file.read_at(offset, out);
+            return got && *got == out.size();
+        };
+        for (const auto& ranges : picture.coded_items) {
+            const auto sizes = heif_boxes::coded_item_sizes(ranges, read_file, kMostUnitsPerItem);
+            if (!sizes) return std::nullopt;
+            for (const auto& size : *sizes)
+                if (!check_allocation(size.width, size.height, layout)) return std::nullopt;
+        }
         return facts_of_layout(heif_layout(picture.has_alpha), picture.width, picture.height);
     }
 }

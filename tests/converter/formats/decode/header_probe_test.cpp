@@ -81,7 +81,8 @@ TEST(HeaderProbe, ReadsOnlyTheHeaderOfALargeFile) {
         {"avif/path-444-10bit-exif.avif", 16 * 1024},
         {"avif/wizard-alpha.avif", 16 * 1024},
         // 2.4 MB and 0.4 MB, the second with an alpha image: the signature,
-        // then a first head of 16 KiB that holds ftyp and meta.
+        // then a first head of 16 KiB that holds ftyp and meta, then the
+        // header of each coded item's one NAL unit.
         {"heic/sunset.heic", 17 * 1024},
         {"heic/wizard-alpha.heic", 17 * 1024},
         // The directory sits behind 7 MB of pixel data.

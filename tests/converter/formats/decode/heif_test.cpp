@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 
@@ -81,31 +83,66 @@ std::uint64_t peak_resident() {
     return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
-// A grid of 64 x 64 whose one tile is an overlay: libheif builds the
-// overlay's whole canvas before it cuts the grid out of it, so the canvas
-// is what the decode limit has to look at.
-TEST(DecodeHeif, OverlayCanvasInsideAGridIsHeldToTheDecodeLimit) {
+// Files that declare small pictures but whose decode would allocate far
+// larger ones: each is refused by the decode limit before anything large is
+// allocated, and the header probe gives no size for it either.
+TEST(DecodeHeif, PicturesLargerThanDeclaredAreHeldToTheDecodeLimit) {
+    // A 64 x 64 grid whose one tile is an overlay, which fits: it decodes.
     const auto fitting = decode_heif(test::read_file_bytes(crafted("heic-grid-over-overlay.heic")));
     ASSERT_OK(fitting);
     EXPECT_EQ(fitting->width, 64u);
     EXPECT_EQ(fitting->height, 64u);
 
-    // 7712 x 28880 RGB needs 668167680 bytes: 1.3 GB and a minute before.
-    const auto path = crafted("heic-grid-over-huge-overlay.heic");
-    const std::uint64_t peak_before = peak_resident();
-    const auto started = std::chrono::steady_clock::now();
-    const auto read = read_input_image(path);
-    const auto facts = image_facts_of_file(path);
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().outermost(), "Failed to decode HEIC/HEIF image");
-    ASSERT_FALSE(facts);
-    EXPECT_EQ(facts.error().outermost(), "Failed to decode image");
-    for (const Error& error : {read.error(), facts.error()})
-        EXPECT_NE(error.joined().find("7712x28880 pixels needs 668167680 bytes"), std::string::npos)
-            << error.joined();
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
-    EXPECT_LT(peak_resident() - peak_before, 64u << 20);
+    // Each of two of them with its hdlr box blanked to free: libheif reads
+    // the rest all the same, our box reader does not.
+    const test::ScratchDir dir;
+    for (const char* name : {"heic-grid-over-huge-overlay.heic", "heic-coded-larger-than-ispe.heic"}) {
+        auto bytes = test::read_file_bytes(crafted(name));
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        const auto hdlr = text.find("hdlr");
+        ASSERT_NE(hdlr, std::string_view::npos);
+        std::memcpy(bytes.data() + hdlr, "free", 4);
+        test::write_file_bytes(dir / (std::string("no-hdlr-") + name), bytes);
+    }
+    constexpr auto kUnread = "HEIF header boxes cannot be read to hold their sizes to the decode limit";
+
+    const struct {
+        std::filesystem::path path;
+        const char* refusal;
+    } cases[] = {
+        // The overlay made 7712 x 28880: libheif builds the overlay's whole
+        // canvas before it cuts the grid out of it (1.3 GB and a minute before).
+        {crafted("heic-grid-over-huge-overlay.heic"), "7712x28880 pixels needs 668167680 bytes"},
+        // A 64 x 64 image whose HEVC parameter sets code 14336 x 14336: the
+        // decoder allocated that size, and the result came out at it
+        // (1.2 GB before).
+        {crafted("heic-coded-larger-than-ispe.heic"), "14336x14336 pixels needs 616562688 bytes"},
+        // The same item as one tile of a 128 x 64 grid (0.9 GB before).
+        {crafted("heic-grid-tile-coded-larger-than-ispe.heic"), "14336x14336 pixels needs 616562688 bytes"},
+        // hvcC codes 64 x 64, but the item's data starts with parameter sets
+        // for 14336 x 14336, which the decoder obeys (1.2 GB before).
+        {crafted("heic-parameter-sets-in-data-larger-than-ispe.heic"), "14336x14336 pixels needs 616562688 bytes"},
+        // Decoded blind before (1.3 GB and 1.2 GB).
+        {dir / "no-hdlr-heic-grid-over-huge-overlay.heic", kUnread},
+        {dir / "no-hdlr-heic-coded-larger-than-ispe.heic", kUnread},
+    };
+    for (const auto& [path, refusal] : cases) {
+        const std::string name = path.filename().string();
+        const std::uint64_t peak_before = peak_resident();
+        const auto started = std::chrono::steady_clock::now();
+        const auto read = read_input_image(path);
+        const auto facts = image_facts_of_file(path);
+        const auto elapsed = std::chrono::steady_clock::now() - started;
+        ASSERT_FALSE(read) << name;
+        EXPECT_EQ(read.error().outermost(), "Failed to decode HEIC/HEIF image") << name;
+        EXPECT_FALSE(probe_image_header(path)) << name;
+        ASSERT_FALSE(facts) << name;
+        EXPECT_EQ(facts.error().outermost(), "Failed to decode image") << name;
+        for (const Error& error : {read.error(), facts.error()})
+            EXPECT_NE(error.joined().find(refusal), std::string::npos) << name << ": " << error.joined();
+        EXPECT_LT(elapsed, std::chrono::seconds(5)) << name;
+        EXPECT_LT(peak_resident() - peak_before, 64u << 20) << name;
+    }
 }
 
 // A 32 x 16 grid whose tile's ispe was edited to claim 16384 x 16384: the
