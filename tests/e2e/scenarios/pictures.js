@@ -95,6 +95,8 @@ await click("tab", "Original");
 await load(pictures + "/sunset.heic", "sunset.heic");
 await waitUntil(() => /This window cannot draw HEIC pictures/.test(unavailableText()), "the HEIC text", 30000);
 check("no broken picture", visibleStagePictures().length === 0, visibleStagePictures().map((img) => img.src));
+// The thumbnail is made off the main thread, a second or more for a HEIC on a busy machine.
+await waitUntil(() => shown(byRole("img", "sunset.heic")), "the card's thumbnail", 30000);
 check("the card's thumbnail is drawn from our decoder", shown(byRole("img", "sunset.heic")), byRole("img", "sunset.heic")?.src);
 await click("button", /^WebP/);
 await dialogs.answer(E2E.home + "/out/sunset.webp");
