@@ -89,6 +89,12 @@ Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::u
     const int width = heif_image_get_width(session.image, heif_channel_interleaved);
     const int height = heif_image_get_height(session.image, heif_channel_interleaved);
     if (!plane || stride <= 0 || width < 0 || height < 0) return fail("Decoded HEIF plane is not interleaved RGB");
+    // libheif answers some broken grids and overlays with a picture of no
+    // pixels, which is no picture at all.
+    if (auto ok = codecs::check_allocation(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height),
+                                           codecs::heif_layout(alpha));
+        !ok)
+        return std::unexpected(std::move(ok.error()));
 
     const std::size_t bpp = alpha ? 4 : 3;
     const std::size_t row_length = static_cast<std::size_t>(width) * bpp;

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -143,6 +144,29 @@ TEST(DecodeHeif, PicturesLargerThanDeclaredAreHeldToTheDecodeLimit) {
         EXPECT_LT(elapsed, std::chrono::seconds(5)) << name;
         EXPECT_LT(peak_resident() - peak_before, 64u << 20) << name;
     }
+}
+
+// The grid over an overlay with the grid's own output size set to 0 x 0:
+// libheif answers it with a picture of no pixels, which must not pass for
+// a decoded image (found by fuzzing).
+TEST(DecodeHeif, AGridOfNoPixelsIsAnError) {
+    auto bytes = test::read_file_bytes(crafted("heic-grid-over-overlay.heic"));
+    // The grid's descriptor is the file's last 8 bytes: one row, one column, 64 x 64.
+    const std::vector<std::uint8_t> descriptor{0, 0, 0, 0, 0, 0x40, 0, 0x40};
+    ASSERT_GE(bytes.size(), descriptor.size());
+    ASSERT_TRUE(std::equal(descriptor.begin(), descriptor.end(), bytes.end() - 8));
+    std::fill(bytes.end() - 4, bytes.end(), std::uint8_t{0});
+    const test::ScratchDir dir;
+    test::write_file_bytes(dir / "no-pixels.heic", bytes);
+
+    EXPECT_FALSE(probe_image_header(dir / "no-pixels.heic"));
+    const auto read = read_input_image(dir / "no-pixels.heic");
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().outermost(), "Failed to decode HEIC/HEIF image");
+    EXPECT_EQ(read.error().innermost(), "Image has zero size (0x0)");
+    const auto facts = image_facts_of_file(dir / "no-pixels.heic");
+    ASSERT_FALSE(facts);
+    EXPECT_EQ(facts.error().innermost(), "Image has zero size (0x0)");
 }
 
 // A 32 x 16 grid whose tile's ispe was edited to claim 16384 x 16384: the
