@@ -90,7 +90,16 @@ for index in "${!phases[@]}"; do
   timed_out=$(script_finished || ! running || echo yes)
 
   # The window as the script left it: geometry and the whole screen.
-  id=$(xwininfo -root -tree | grep -m1 -E '^ *0x[0-9a-f]+ "Quorvex":' | awk '{ print $1 }' || true)
+  # A window that closes during the query (a helper's, say) fails the whole of
+  # it; ask again.
+  id=
+  for _ in 1 2 3 4 5; do
+    if tree=$(xwininfo -root -tree 2>/dev/null); then
+      id=$(grep -m1 -E '^ *0x[0-9a-f]+ "Quorvex":' <<<"$tree" | awk '{ print $1 }' || true)
+      break
+    fi
+    sleep 0.2
+  done
   if [[ -n $id ]]; then
     { xwininfo -id "$id"; xprop -id "$id" WM_NORMAL_HINTS; } >"$ARTEFACTS/$tag.window.txt" 2>&1 || true
   fi
