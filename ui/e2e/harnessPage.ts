@@ -19,14 +19,14 @@ type Harness = {
   showProbe(show: boolean): void;
 };
 
-/** Runs an action of the harness inside the page. */
-export function harness<T>(page: Page, action: (h: Harness) => T): Promise<T> {
+/** Runs an action of the harness inside the page, with a value from the test (copied as JSON). */
+export function harness<T, A = undefined>(page: Page, action: (h: Harness, arg: A) => T, arg?: A): Promise<T> {
   return page.evaluate(
-    ([source]) => {
+    ([source, value]) => {
       const h = (window as unknown as { __harness: Harness }).__harness;
-      return new Function("h", `return (${source})(h)`)(h) as T;
+      return new Function("h", "arg", `return (${source})(h, arg)`)(h, value) as T;
     },
-    [action.toString()] as const,
+    [action.toString(), arg] as const,
   );
 }
 

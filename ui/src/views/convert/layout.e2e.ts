@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { harness } from "../../../e2e/harnessPage";
-import { errorBox, HARNESS_DIST, loadImage, openConvert, PHOTO, resultBox, startSession, type Session } from "./convertPage.e2e-kit";
+import { errorBox, HARNESS_DIST, loadImage, openConvert, PHOTO, RESULT, resultBox, startSession, type Session } from "./convertPage.e2e-kit";
 
 let session: Session;
 beforeAll(async () => {
@@ -16,18 +16,14 @@ it.each([
   const page = await openConvert(session);
   await page.setViewportSize({ width, height });
   await loadImage(page, PHOTO);
-  await harness(page, (h) => {
-    h.conversion.getState().setLastResult({
-      outputPath: "/home/me/out/photo.webp",
-      originalSize: 2_000_000,
-      newSize: 500_000,
-      reductionPercent: 75,
-      width: 1600,
-      height: 900,
-      durationMs: 420,
-    });
-    h.conversion.getState().setError("Couldn't write the output file. Check that the destination folder exists and is writable.");
-  });
+  await harness(
+    page,
+    (h, result) => {
+      h.conversion.getState().setLastResult(result);
+      h.conversion.getState().setError("Couldn't write the output file. Check that the destination folder exists and is writable.");
+    },
+    RESULT,
+  );
   await resultBox(page).waitFor();
   await errorBox(page).waitFor();
   await page.getByLabel("RESIZE").selectOption("fitWithin");
