@@ -3,6 +3,7 @@
 // is checked field by field and one that does not fit is dropped, the rest kept.
 
 import type { ConversionResult } from "../types/records";
+import { isObject } from "./persistence";
 
 export interface BatchInfo {
   totalFiles: number;
@@ -28,12 +29,8 @@ type Shape<T> = { [K in keyof T]-?: (value: unknown) => boolean };
 const isString = (value: unknown) => typeof value === "string";
 const isNumber = (value: unknown) => typeof value === "number" && Number.isFinite(value);
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 function fits<T>(value: unknown, shape: Shape<T>): value is T {
-  return isRecord(value) && Object.entries<(field: unknown) => boolean>(shape).every(([key, check]) => check(value[key]));
+  return isObject(value) && Object.entries<(field: unknown) => boolean>(shape).every(([key, check]) => check(value[key]));
 }
 
 const BATCH_INFO: Shape<BatchInfo> = {
