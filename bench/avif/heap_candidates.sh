@@ -10,19 +10,28 @@
 # and system seconds and the peak resident set.
 #   built       <build-dir>/quorvex_cli as built (its own heap policy)
 #   baseline    <baseline-build>/quorvex_cli as built, when given
-#   glibc       the baseline (or built) program on glibc's heap, no huge pages
+#   glibc       the baseline (or a built program without jemalloc) on glibc's
+#               heap, no huge pages
 #               (GLIBC_TUNABLES=glibc.malloc.hugetlb=0 keeps an older build
 #               from starting itself again with huge pages)
 #   glibc-thp   the same with glibc's huge pages (hugetlb=1, set at start)
 #   jemalloc    Debian's libjemalloc2 preloaded, MALLOC_CONF=thp:always
 #   mimalloc    Debian's libmimalloc2.0 preloaded, large OS pages allowed
 # usage: bench/avif/heap_candidates.sh <build-dir> [<baseline-build-dir>]
+# (the baseline is needed when the built program links jemalloc)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 corpus=${QUORVEX_CORPUS_DIR:-$here/../../../shared/corpus}
 built=$(cd "${1:-build-bench}" && pwd)/quorvex_cli
 base=$built
 [[ -n ${2:-} ]] && base=$(cd "$2" && pwd)/quorvex_cli
+# The glibc and preloaded rows run the baseline on another heap: a program
+# with jemalloc linked in would keep its own whatever they set.
+if ldd "$base" | grep -q libjemalloc; then
+  echo "$base has jemalloc linked in; give a baseline build on glibc's heap" \
+    "(an older build, or one configured with -DQUORVEX_JEMALLOC=OFF) as the second argument" >&2
+  exit 2
+fi
 runs=${RUNS:-5}
 starts=${STARTS:-20}
 input=$corpus/photos/kleiber.jpg
