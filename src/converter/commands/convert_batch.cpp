@@ -91,7 +91,7 @@ Result<records::BatchResult> convert_batch(ConverterState& state, EventSink& eve
     costs.reserve(request.inputPaths.size());
     pixels.reserve(request.inputPaths.size());
     for (const auto& input : request.inputPaths) {
-        const SourceShape shape = read_source_shape(input);
+        const SourceShape shape = probe_source_shape(input);
         costs.push_back(conversion_cost(shape));
         pixels.push_back(admission_pixels(shape.facts, request.options));
     }

@@ -25,6 +25,15 @@ struct ImageFacts {
 // HEIF content under a brand that decode_image_bytes does not take, ...) or
 // on any failure. Only the parts of the file the header needs are read.
 std::optional<ImageFacts> probe_image_header(const std::filesystem::path& path);
+// What the header tells of a file's decoding work, from one open of it.
+struct SourceShape {
+    std::optional<ImageFacts> facts;  // nothing when the probe does not answer
+    // A progressive JPEG or interlaced PNG: decoded in passes over the whole
+    // picture (an interlaced PNG never row by row into the resizer).
+    bool layered = false;
+};
+SourceShape probe_source_shape(const std::filesystem::path& path);
+
 // The facts of PNG, JPEG, GIF, WebP, BMP and ICO from the leading bytes of a
 // file held in memory (no answer when they are too few).
 std::optional<ImageFacts> probe_image_bytes(std::span<const std::uint8_t> bytes);
