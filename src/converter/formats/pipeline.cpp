@@ -138,6 +138,14 @@ private:
     std::optional<StreamedResize> resize_;
 };
 
+// Refused before any work: the user's original would be replaced, or the
+// output is a device, FIFO or read-only file.
+Status check_output(const fs::path& input_path, const fs::path& output_path) {
+    if (is_same_file(input_path, output_path))
+        return fail("Output path is the input file itself, refusing to overwrite it: " + display_path(output_path));
+    return check_replaceable(output_path, "Output path");
+}
+
 // The plan is made from the upright size of the whole picture, which a
 // reduced decode no longer shows; `area` is where that picture lies in the
 // upright pixels. `turned`, when set, holds `image` turned upright and is
@@ -148,11 +156,6 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
                                                   const fs::path& output_path,
                                                   const records::ConversionOptions& options,
                                                   std::chrono::steady_clock::time_point started) {
-    // Refused before any work: the user's original would be replaced.
-    if (is_same_file(input_path, output_path)) {
-        return fail("Output path is the input file itself, refusing to overwrite it: " + display_path(output_path));
-    }
-    if (auto ok = check_replaceable(output_path, "Output path"); !ok) return std::unexpected(std::move(ok).error());
     if (plan.output_width == 0 || plan.output_height == 0) {
         return fail("Resize rule gives an empty image (" + std::to_string(plan.output_width) + "x" +
                     std::to_string(plan.output_height) + "); width and height must be at least 1");
@@ -232,6 +235,7 @@ Result<records::ConversionResult> convert_upright(const fs::path& input_path, co
                                                   std::uint64_t input_size, const fs::path& output_path,
                                                   const records::ConversionOptions& options) {
     const auto started = std::chrono::steady_clock::now();
+    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     return convert_planned(input_path, upright, std::nullopt, SourceArea::whole({upright.width, upright.height}),
                            plan_for({upright.width, upright.height}, options), input_size, output_path, options,
                            started);
@@ -241,6 +245,7 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
                                                   std::uint64_t input_size, const fs::path& output_path,
                                                   const records::ConversionOptions& options) {
     const auto started = std::chrono::steady_clock::now();
+    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     std::optional<DecodedImage> turned;
     if (const Orientation turn = output_turn(input_path, output_path, options); turn != Orientation::Upright)
         turned = turn_image(image, turn);
@@ -253,8 +258,7 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
                                                      const records::ConversionOptions& options, RowStreaming streaming) {
-    // A device, FIFO or read-only file as output is refused before any work.
-    if (auto ok = check_replaceable(output_path, "Output path"); !ok) return std::unexpected(std::move(ok).error());
+    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     // The turn is read once the reader has accepted the file, and the plan
     // made from the upright size as soon as the stored size is known, so that
     // the decoder can stop at the size the resize needs.
