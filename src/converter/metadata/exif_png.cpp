@@ -181,8 +181,8 @@ Result<std::optional<Bytes>> find_in_png_chunk(std::string_view type, std::span<
 Result<std::optional<Bytes>> find_in_png(std::span<const std::uint8_t> file) {
     std::optional<Result<Bytes>> found;
     const auto walked = walk_chunks(file, [&](const Chunk& chunk) {
-        if (!is_exif_profile(chunk)) return true;
         auto exif = find_in_png_chunk(chunk.type, chunk.data);
+        if (exif && !*exif) return true;  // not the EXIF profile
         if (exif) found = std::move(**exif);
         else found = std::unexpected(std::move(exif.error()));
         return false;

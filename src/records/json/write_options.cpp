@@ -48,11 +48,6 @@ void write_json(JsonWriter& writer, const ResizeMode& resize) {
 
 void write_json(JsonWriter& writer, const ConversionOptions& options) { json_detail::write_value(writer, options); }
 
-void serialize_options_entry(JsonWriter& writer, std::string_view key, const ConversionOptions& options) {
-    writer.key(key);
-    write_json(writer, options);
-}
-
 std::string serialize_options(const ConversionOptions& options) {
     return json_text([&](JsonWriter& w) { write_json(w, options); });
 }

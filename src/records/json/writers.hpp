@@ -28,10 +28,6 @@ void write_json(JsonWriter& writer, const ConversionPreset& preset);
 void write_json(JsonWriter& writer, const Macro& macro);
 void write_json(JsonWriter& writer, const AppSettings& settings);
 
-// A member `key` holding the options ("options", "defaultOptions"), in the
-// writer's layout.
-void serialize_options_entry(JsonWriter& writer, std::string_view key, const ConversionOptions& options);
-
 std::string serialize_options(const ConversionOptions& options);
 std::string serialize_conversion_result(const ConversionResult& result);
 std::string serialize_batch_result(const BatchResult& result);

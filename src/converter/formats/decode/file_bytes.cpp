@@ -1,7 +1,5 @@
 #include "converter/formats/decode/file_bytes.hpp"
 
-#include "common/regular_file.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,17 +19,13 @@ std::error_code last_error() { return {errno, std::system_category()}; }
 std::expected<InputFile, std::error_code> InputFile::open(const std::filesystem::path& path) {
     auto file = open_regular_file(path);
     if (!file) return std::unexpected(file.error());
-    return InputFile(file->release());
-}
-
-InputFile::~InputFile() {
-    if (fd_ >= 0) ::close(fd_);
+    return InputFile(std::move(*file));
 }
 
 std::expected<std::size_t, std::error_code> InputFile::read_some(std::uint8_t* out, std::size_t capacity) {
     std::size_t done = 0;
     while (done < capacity) {
-        const ssize_t n = ::read(fd_, out + done, capacity - done);
+        const ssize_t n = ::read(fd(), out + done, capacity - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(last_error());
@@ -49,7 +43,7 @@ std::expected<std::size_t, std::error_code> InputFile::read_at(std::uint64_t off
         return std::unexpected(std::make_error_code(std::errc::value_too_large));
     std::size_t done = 0;
     while (done < capacity) {
-        const ssize_t n = ::pread(fd_, out + done, capacity - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(fd(), out + done, capacity - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::unexpected(last_error());
@@ -62,7 +56,7 @@ std::expected<std::size_t, std::error_code> InputFile::read_at(std::uint64_t off
 
 std::expected<std::uint64_t, std::error_code> InputFile::length() const {
     struct stat metadata {};
-    if (::fstat(fd_, &metadata) != 0) return std::unexpected(last_error());
+    if (::fstat(fd(), &metadata) != 0) return std::unexpected(last_error());
     return static_cast<std::uint64_t>(metadata.st_size);
 }
 
@@ -74,7 +68,7 @@ std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer, st
     try {
         struct stat st {};
         std::size_t capacity = buffer.size() + 64 * 1024;
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0 && static_cast<std::size_t>(st.st_size) >= buffer.size())
+        if (::fstat(fd(), &st) == 0 && st.st_size > 0 && static_cast<std::size_t>(st.st_size) >= buffer.size())
             capacity = static_cast<std::size_t>(st.st_size) + 1;  // +1 sees the end without a regrow
         for (;;) {
             const std::size_t used = buffer.size();

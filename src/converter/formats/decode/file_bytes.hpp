@@ -7,8 +7,10 @@
 #include <expected>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "common/default_init_allocator.hpp"
+#include "common/regular_file.hpp"
 
 namespace quorvex::converter::decode_io {
 
@@ -23,9 +25,8 @@ public:
     // Opens without waiting on a named pipe and refuses anything that is not
     // a regular file once open (the path may have changed since its stat).
     static std::expected<InputFile, std::error_code> open(const std::filesystem::path& path);
-    InputFile(InputFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    InputFile(InputFile&&) noexcept = default;
     InputFile& operator=(InputFile&&) = delete;
-    ~InputFile();
 
     // Reads up to `capacity` bytes, fewer only at the end of the file.
     std::expected<std::size_t, std::error_code> read_some(std::uint8_t* out, std::size_t capacity);
@@ -39,8 +40,9 @@ public:
     std::expected<std::uint64_t, std::error_code> length() const;
 
 private:
-    explicit InputFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit InputFile(FileHandle file) : file_(std::move(file)) {}
+    int fd() const { return file_.fd(); }
+    FileHandle file_;
 };
 
 // Reads the whole file at `path`, at most `limit` bytes.

@@ -4,15 +4,14 @@
 #include <variant>
 
 #include "converter/formats/resize/resize.hpp"
+#include "converter/formats/resize/scale_window.hpp"
 
 namespace quorvex::converter {
 
 DecodedImage crop_centre(const DecodedImage& image, std::uint32_t output_width, std::uint32_t output_height) {
-    const std::uint32_t width = std::min(output_width, image.width);
-    const std::uint32_t height = std::min(output_height, image.height);
-    // An odd excess leaves the extra pixel on the right or at the bottom.
-    const std::uint32_t left = (image.width - width) / 2;
-    const std::uint32_t top = (image.height - height) / 2;
+    const ScaleWindow window = ScaleWindow::centred({image.width, image.height}, {output_width, output_height});
+    const std::uint32_t width = window.kept.width, height = window.kept.height;
+    const std::uint32_t left = window.left, top = window.top;
     const std::size_t channels = channel_count(image.layout);
 
     DecodedImage out{image.layout, width, height, {}};
