@@ -22,8 +22,16 @@ Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const fs::path& p
     // Each rendition decodes a whole photo; a screenful of them at once would
     // hold that many photos' decoders.
     wait_for_turn();
-    auto made = render_thumbnail(path, edge);
-    turn_done();
+    // The turn is handed on however the rendition ends, a throw (out of
+    // memory on a large photo) included: a lost turn would stall every later one.
+    struct TurnDone {
+        ThumbnailCache& cache;
+        ~TurnDone() { cache.turn_done(); }
+    };
+    auto made = [&] {
+        const TurnDone done{*this};
+        return render_thumbnail(path, edge);
+    }();
     if (!made) return fail(std::move(made).error(), "Failed to make a thumbnail of " + path.string());
 
     auto bytes = std::make_shared<const std::string>(std::move(*made));
