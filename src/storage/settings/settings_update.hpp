@@ -13,8 +13,9 @@
 namespace quorvex::settings {
 
 // Some AppSettings keys in their JSON form. A key given as null takes its
-// default (null, an empty list, ...); keys the record does not define are
-// ignored, as by save_settings.
+// default where the record has one (defaultOutputDir, ...); one the record
+// requires (defaultOptions, customPresets, ...) is refused as missing. Keys
+// the record does not define are ignored, as by save_settings.
 struct SettingsChanges {
     nlohmann::json fields = nlohmann::json::object();
 };
