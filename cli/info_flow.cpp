@@ -1,8 +1,5 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -21,21 +18,11 @@ namespace fs = std::filesystem;
 Result<std::string> describe(const fs::path& path) {
     const std::string text = to_lossy_utf8(path.native());
 
-    struct stat metadata {};
-    if (::stat(path.c_str(), &metadata) != 0) return fail("File does not exist: " + text);
-    if (auto regular = converter::check_regular_input(path, metadata.st_mode); !regular)
-        return std::unexpected(std::move(regular.error()));
-    std::error_code ec;
-    const std::uint64_t length = fs::file_size(path, ec);
-    if (ec) return fail(Error(ec.message()), "Failed to read file metadata");
-    if (auto ceiling = converter::check_input_size_ceiling(length); !ceiling)
-        return std::unexpected(std::move(ceiling.error()));
-
+    auto file = converter::input_file_facts(path, text);
+    if (!file) return std::unexpected(std::move(file.error()));
+    const std::uint64_t length = file->length;
     const std::string file_name = path.filename().native();
     const std::string name = is_valid_utf8(file_name) ? file_name : std::string();
-    // The extension stands for itself: a name that is not valid text may
-    // still end in one that is. Lower-cased as the desktop's image info does.
-    const std::string extension = unicode_lower(lower_extension(path));
 
     auto facts = converter::image_facts_of_file(path);
     if (!facts) return std::unexpected(std::move(facts.error()));
@@ -44,7 +31,7 @@ Result<std::string> describe(const fs::path& path) {
     out += "file:     " + text + "\n";
     out += "name:     " + name + "\n";
     out += fmt::format("size:     {} ({} bytes)\n", format_size(length), length);
-    out += "format:   " + extension + "\n";
+    out += "format:   " + file->extension + "\n";
     out += fmt::format("dims:     {}\u00d7{}\n", facts->width, facts->height);
     out += fmt::format("color:    {}-bit{}\n", facts->bit_depth, facts->has_alpha ? " + alpha" : "");
     return out;

@@ -1,7 +1,5 @@
 #include "converter/commands/image_info.hpp"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -41,21 +39,11 @@ std::string name_of(const std::string& path) {
 
 
 Result<FileFacts> read_facts(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return fail("File does not exist: " + path);
-    if (::stat(path.c_str(), &st) != 0) return fail("Failed to read file metadata");
-    if (auto regular = check_regular_input(path, st.st_mode); !regular)
-        return std::unexpected(std::move(regular.error()));
-    FileFacts facts;
-    facts.length = static_cast<std::uint64_t>(st.st_size);
-    if (auto ok = check_input_size_ceiling(facts.length); !ok) return std::unexpected(std::move(ok.error()));
-    // Shown to the page as the format, so lower-cased beyond ASCII too.
-    facts.extension = unicode_lower(lower_extension(fs::path(trimmed_path(path))));
-
+    auto file = input_file_facts(path, path);
+    if (!file) return std::unexpected(std::move(file.error()));
     auto image = image_facts_of_file(path);
     if (!image) return std::unexpected(std::move(image.error()));
-    facts.image = *image;
-    return facts;
+    return FileFacts{*image, file->length, std::move(file->extension)};
 }
 
 // The integer part of a non-negative double, saturating; NaN and negatives give 0.

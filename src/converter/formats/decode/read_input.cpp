@@ -73,6 +73,21 @@ Status check_regular_input(const std::filesystem::path& path, mode_t mode) {
                             to_lossy_utf8(path.native())));
 }
 
+Result<InputFileFacts> input_file_facts(const std::filesystem::path& path, const std::string& shown) {
+    struct stat metadata {};
+    if (::stat(path.c_str(), &metadata) != 0) return fail("File does not exist: " + shown);
+    if (auto regular = check_regular_input(path, metadata.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
+    InputFileFacts facts;
+    facts.length = static_cast<std::uint64_t>(metadata.st_size);
+    if (auto ceiling = check_input_size_ceiling(facts.length); !ceiling)
+        return std::unexpected(std::move(ceiling.error()));
+    // The extension stands for itself: a name that is not valid text may
+    // still end in one that is.
+    facts.extension = unicode_lower(lower_extension(path));
+    return facts;
+}
+
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest,
                                       RowSink* rows) {
     const std::string extension = lower_extension(path);

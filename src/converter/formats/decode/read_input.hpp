@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -42,6 +43,16 @@ Status check_input_size_ceiling(std::uint64_t length);
 // named pipe would block a read for ever and a device may never end. Fails
 // with "Input path is a {kind}, expected a regular file: {path}".
 Status check_regular_input(const std::filesystem::path& path, mode_t mode);
+
+// A file as its facts are shown (console `info`, the desktop's image
+// information): its length, and its extension as the format's name,
+// lower-cased beyond ASCII too. Fails with "File does not exist: {shown}",
+// the regular-file check or the size ceiling.
+struct InputFileFacts {
+    std::uint64_t length = 0;
+    std::string extension;
+};
+Result<InputFileFacts> input_file_facts(const std::filesystem::path& path, const std::string& shown);
 
 // Extension check, size ceiling, canonical path, then HEIF or generic decode.
 // `rows`, when given, is offered the decoded rows by the decoders that can
