@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/desktop/page_request.hpp"
-#include "app/desktop/thumbnail_rendition.hpp"
+#include "converter/formats/thumbnail.hpp"
 
 namespace quorvex::desktop {
 
@@ -47,7 +47,7 @@ std::optional<std::uint32_t> thumbnail_edge(std::string_view& rest) {
     std::uint32_t edge = 0;
     const auto [end, ec] = std::from_chars(rest.data(), rest.data() + slash, edge);
     if (ec != std::errc{} || end != rest.data() + slash) return std::nullopt;
-    if (edge < kMinThumbnailEdge || edge > kMaxThumbnailEdge) return std::nullopt;
+    if (edge < converter::kMinThumbnailEdge || edge > converter::kMaxThumbnailEdge) return std::nullopt;
     rest.remove_prefix(slash + 1);
     return edge;
 }

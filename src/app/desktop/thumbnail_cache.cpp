@@ -1,6 +1,6 @@
 #include "app/desktop/thumbnail_cache.hpp"
 
-#include "app/desktop/thumbnail_rendition.hpp"
+#include "converter/formats/thumbnail.hpp"
 
 namespace quorvex::desktop {
 
@@ -30,7 +30,7 @@ Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const fs::path& p
     };
     auto made = [&] {
         const TurnDone done{*this};
-        return render_thumbnail(path, edge);
+        return converter::render_thumbnail(path, edge);
     }();
     if (!made) return fail(std::move(made).error(), "Failed to make a thumbnail of " + path.string());
 

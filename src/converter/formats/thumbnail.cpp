@@ -1,4 +1,4 @@
-#include "app/desktop/thumbnail_rendition.hpp"
+#include "converter/formats/thumbnail.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -11,26 +11,23 @@
 #include "converter/formats/resize/resize.hpp"
 #include "converter/formats/resize/streamed_resize.hpp"
 
-namespace quorvex::desktop {
+namespace quorvex::converter {
 
 namespace {
-
-using converter::Dimensions;
-using converter::PixelLayout;
 
 constexpr std::uint8_t kWebpQuality = 80;
 constexpr std::uint8_t kWebpSpeed = 10;
 constexpr auto kFilter = records::ResizeAlgorithm::Lanczos;
 
 // Shrinks the decoder's rows as they arrive, so a large PNG is never held whole.
-class ShrinkRows final : public converter::RowSink {
+class ShrinkRows final : public RowSink {
 public:
     explicit ShrinkRows(std::uint32_t edge) : edge_(edge) {}
 
     std::uint32_t accept(PixelLayout layout, Dimensions size) override {
         const Dimensions target = thumbnail_size(size, edge_);
         if (target.width == size.width && target.height == size.height) return 0;
-        auto resize = converter::StreamedResize::create(layout, size, target, kFilter);
+        auto resize = StreamedResize::create(layout, size, target, kFilter);
         if (!resize) return 0;  // decoded whole and scaled below instead
         resize_ = std::move(*resize);
         return resize_->band_rows();
@@ -39,11 +36,11 @@ public:
     Status take(std::uint32_t count) override { return resize_->push(count); }
 
     bool streaming() const { return resize_.has_value(); }
-    Result<converter::DecodedImage> finish() { return resize_->finish(); }
+    Result<DecodedImage> finish() { return resize_->finish(); }
 
 private:
     std::uint32_t edge_;
-    std::optional<converter::StreamedResize> resize_;
+    std::optional<StreamedResize> resize_;
 };
 
 }  // namespace
@@ -61,27 +58,27 @@ Dimensions thumbnail_size(Dimensions stored, std::uint32_t edge) {
 Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uint32_t edge) {
     // The shorter side is the same before and after a turn, so the picture is
     // shrunk as stored and only the small result is turned.
-    const converter::SmallestNeeded smallest = [edge](Dimensions stored) { return thumbnail_size(stored, edge); };
+    const SmallestNeeded smallest = [edge](Dimensions stored) { return thumbnail_size(stored, edge); };
     ShrinkRows rows(edge);
-    auto input = converter::read_input_image(path, &smallest, &rows);
+    auto input = read_input_image(path, &smallest, &rows);
     if (!input) return std::unexpected(std::move(input).error());
 
-    Result<converter::DecodedImage> small =
+    Result<DecodedImage> small =
         rows.streaming() ? rows.finish()
                          : [&] {
                                const Dimensions target =
                                    thumbnail_size({input->image.width, input->image.height}, edge);
-                               return converter::scale_image(input->image, target.width, target.height, kFilter);
+                               return scale_image(input->image, target.width, target.height, kFilter);
                            }();
     if (!small) return std::unexpected(std::move(small).error());
-    input->image = converter::DecodedImage{};
+    input->image = DecodedImage{};
 
-    const converter::Orientation turn = converter::read_source_orientation(path);
-    if (turn != converter::Orientation::Upright) *small = converter::turn_image(*small, turn);
+    const Orientation turn = read_source_orientation(path);
+    if (turn != Orientation::Upright) *small = turn_image(*small, turn);
 
-    auto encoded = converter::encode_image(*small, records::OutputFormat::Webp, kWebpQuality, kWebpSpeed, false);
+    auto encoded = encode_image(*small, records::OutputFormat::Webp, kWebpQuality, kWebpSpeed, false);
     if (!encoded) return std::unexpected(std::move(encoded).error());
     return std::string(encoded->begin(), encoded->end());
 }
 
-}  // namespace quorvex::desktop
+}  // namespace quorvex::converter

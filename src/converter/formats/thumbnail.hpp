@@ -9,7 +9,7 @@
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
 
-namespace quorvex::desktop {
+namespace quorvex::converter {
 
 // The smallest and largest shorter side a rendition may be asked for.
 inline constexpr std::uint32_t kMinThumbnailEdge = 16;
@@ -17,11 +17,11 @@ inline constexpr std::uint32_t kMaxThumbnailEdge = 512;
 
 // The size of `stored` scaled so that its shorter side is `edge`; a picture
 // already that small keeps its size.
-converter::Dimensions thumbnail_size(converter::Dimensions stored, std::uint32_t edge);
+Dimensions thumbnail_size(Dimensions stored, std::uint32_t edge);
 
 // The image decoded no larger than needed (a JPEG reduced in the DCT, rows of
 // other streamable formats shrunk as they arrive), scaled to thumbnail_size,
 // turned upright and encoded as WebP.
 Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uint32_t edge);
 
-}  // namespace quorvex::desktop
+}  // namespace quorvex::converter
