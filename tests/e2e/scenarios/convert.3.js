@@ -8,3 +8,8 @@ check("no image loaded after a start", byText("Drop your image here!") !== null,
 await click("button", "HISTORY");
 await sleep(300);
 await shot("history");
+
+// The next start has no default folder, so the save dialog is asked (convert.4.js).
+const settings = await invoke("get_settings");
+await invoke("save_settings", { settings: { ...settings, defaultOutputDir: null } });
+check("default folder cleared", (await readSettings())?.defaultOutputDir == null, await readSettings());

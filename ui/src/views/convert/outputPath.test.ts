@@ -60,6 +60,26 @@ describe("resolveOutputPath", () => {
     expect(fake.calls).toMatchObject([{ kind: "dialog.save", options: { defaultPath } }]);
   });
 
+  // The photo itself is never proposed: the conversion would refuse to overwrite it.
+  it.each([
+    ["/pics/storm.jpg", "jpg", "/pics/storm_converted.jpg"],
+    ["/pics/storm.png", "png", "/pics/storm_converted.png"],
+    ["C:\\pics\\storm.avif", "avif", "C:\\pics\\storm_converted.avif"],
+    ["/pics/photo.final.webp", "webp", "/pics/photo.final_converted.webp"],
+    ["storm.jpg", "jpg", "storm_converted.jpg"],
+    ["/pics/storm.jpg", "webp", "/pics/storm.webp"],
+    ["/pics/storm.webp", "jpg", "/pics/storm.jpg"],
+    // Other names of the same format are other files.
+    ["/pics/storm.JPG", "jpg", "/pics/storm.jpg"],
+    ["/pics/storm.jpeg", "jpg", "/pics/storm.jpg"],
+    ["/pics/storm.jpg.png", "jpg", "/pics/storm.jpg.jpg"],
+    ["/pics/storm", "png", "/pics/storm.png"],
+  ] as const)("the save dialog for %s as %s proposes %s", async (image, format, defaultPath) => {
+    const fake = installFakeBridge({});
+    await resolveOutputPath(image, format, settings(null));
+    expect(fake.calls).toMatchObject([{ kind: "dialog.save", options: { defaultPath } }]);
+  });
+
   it("answers null when the dialog is cancelled", async () => {
     installFakeBridge({});
     expect(await resolveOutputPath("/pics/photo.png", "webp", null)).toBeNull();

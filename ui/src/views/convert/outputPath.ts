@@ -24,9 +24,20 @@ export async function resolveOutputPath(
 ): Promise<string | null> {
   const folder = settings?.defaultOutputDir;
   if (typeof folder === "string" && folder !== "") return outputPathInFolder(folder, imagePath, format);
-  // The dialog starts in the photo's own folder, not in the program's working folder.
   return saveDialog({
-    defaultPath: `${folderOf(imagePath)}${fileStem(imagePath)}.${format}`,
+    defaultPath: proposedSavePath(imagePath, format),
     filters: [{ name: format.toUpperCase(), extensions: [format] }],
   });
+}
+
+/**
+ * The name the save dialog proposes, in the photo's own folder (not the program's working
+ * folder): "{stem}.{format}", or "{stem}_converted.{format}" when that would be the photo
+ * itself, which the conversion refuses to overwrite. Only the exact name counts: beside
+ * photo.JPG or photo.jpeg, photo.jpg is another file.
+ */
+function proposedSavePath(imagePath: string, format: OutputFormat): string {
+  const base = `${folderOf(imagePath)}${fileStem(imagePath)}`;
+  const same = `${base}.${format}`;
+  return same === imagePath ? `${base}_converted.${format}` : same;
 }
