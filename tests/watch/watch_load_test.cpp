@@ -100,8 +100,8 @@ TEST_F(WatchLoadTest, FiveHundredFilesThroughAnOverflowingQueue) {
     auto [event_tx, event_rx] = make_channel<WatchNotice>();
     auto [stop_tx, stop_rx] = make_channel<std::monostate>();
     auto counters = std::make_shared<WatchCounters>();
-    WatchWorkerInputs inputs{std::move(event_rx), std::move(stop_rx), out_, records::ConversionOptions{}, counters,
-                             sink_};
+    WatchWorkerInputs inputs{std::move(event_rx), std::move(stop_rx), WatchFolders{watched_, out_, false},
+                             records::ConversionOptions{}, counters, sink_};
     inputs.options.format = records::OutputFormat::Png;
     auto ended =
         std::async(std::launch::async, [in = std::move(inputs)]() mutable { watch_worker_loop(std::move(in)); });

@@ -1,6 +1,7 @@
 // The watch's texts and rules that need no running watch: the JSON of its
 // status and events, the quoted path of its messages, the refusal of output
-// folders inside the watched tree, and the channel's closing rules.
+// folders inside the watched tree, where a watched file's output goes, and
+// the channel's closing rules.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,9 @@
 #include <string>
 
 #include "support/scratch_dir.hpp"
-#include "watch/commands/output_inside_watch.hpp"
 #include "watch/commands/quoted_path.hpp"
+#include "watch/paths/mirrored_output.hpp"
+#include "watch/paths/output_inside_watch.hpp"
 #include "watch/state/channel.hpp"
 #include "watch/state/watch_status.hpp"
 #include "watch/worker/watch_event.hpp"
@@ -83,6 +85,35 @@ TEST_F(OutputInsideWatchTest, ComparesResolvedFolders) {
     for (const auto& c : cases)
         EXPECT_EQ(output_inside_watch(watched, c.output, c.recursive), c.inside)
             << c.output << (c.recursive ? " recursive" : "");
+}
+
+// Paths as the watcher reports them; those that could lead out of the output
+// folder are refused (the worker tests cover links and the watched tree).
+TEST_F(OutputInsideWatchTest, MirroredOutputKeepsTheSubFolderAndStaysInsideTheOutputFolder) {
+    const fs::path watched = dir_ / "w";
+    const fs::path out = dir_ / "out";
+    const std::string refused = "Path does not lie inside the watched folder, refusing to convert it: ";
+    const struct {
+        fs::path watched;
+        fs::path input;
+        std::string expected;  // the output path, or the error
+    } cases[] = {
+        {watched, watched / "storm.jpg", (out / "storm.webp").string()},
+        {watched, watched / "sub" / "storm.jpg", (out / "sub" / "storm.webp").string()},
+        {watched, watched / "a" / "b" / "storm.final.JPG", (out / "a" / "b" / "storm.final.webp").string()},
+        {watched / "", watched / "sub" / "storm.jpg", (out / "sub" / "storm.webp").string()},
+        {watched, watched / "sub" / "\xff.jpg", (out / "sub" / "output.webp").string()},  // no usable stem
+        {watched, watched / ".." / "storm.jpg", refused + (watched / ".." / "storm.jpg").string()},
+        {watched, watched / "a" / ".." / ".." / "x.jpg", refused + (watched / "a" / ".." / ".." / "x.jpg").string()},
+        {watched, watched / "." / "storm.jpg", refused + (watched / "." / "storm.jpg").string()},
+        {watched, dir_ / "w-2" / "storm.jpg", refused + (dir_ / "w-2" / "storm.jpg").string()},
+        {watched, dir_ / "storm.jpg", refused + (dir_ / "storm.jpg").string()},
+        {watched, watched, refused + watched.string()},
+    };
+    for (const auto& c : cases) {
+        const auto output = mirrored_output_path({c.watched, out, true}, c.input, records::OutputFormat::Webp);
+        EXPECT_EQ(output ? output->string() : output.error().outermost(), c.expected) << c.input;
+    }
 }
 
 TEST(Channel, ClosesWhenTheLastSenderGoesAfterDeliveringWhatWasSent) {

@@ -1,6 +1,7 @@
 // The worker over real folders and the real watcher: when a file settles
 // (and when a file still being written or rewritten does not), what is
-// converted, skipped or dropped, where outputs go, and how the worker ends.
+// converted, skipped or dropped, where outputs go (and where they may not),
+// and how the worker ends.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "converter/formats/decode/probe.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "support/scratch_dir.hpp"
 #include "watch/commands/watch_commands.hpp"
@@ -138,24 +140,67 @@ TEST_F(WatchWorkerTest, FilesGoneOrRenamedBeforeTheySettleYieldOnlyTheirLastName
     EXPECT_EQ(events[0]["inputPath"], (watched_ / "a.png").string());
 }
 
-TEST_F(WatchWorkerTest, RecursiveWatchWritesEveryOutputIntoTheOutputFolder) {
-    start(true, records::OutputFormat::Avif);
-    fs::create_directories(watched_ / "sub");
-    write_png(watched_ / "sub" / "x.png", 1);
-    ASSERT_TRUE(sink_->wait_for_count(1));
-    const auto first_size = fs::file_size(out_ / "x.avif");
+// Files of one name at the top and in two sub-folders: each output keeps its
+// file's folder, so none replaces another.
+TEST_F(WatchWorkerTest, RecursiveWatchKeepsEachFilesSubFolderUnderTheOutputFolder) {
+    start(true);
+    const fs::path inputs[] = {watched_ / "storm.png", watched_ / "sub" / "storm.png",
+                               watched_ / "other" / "deeper" / "storm.png"};
+    const fs::path outputs[] = {out_ / "storm.png", out_ / "sub" / "storm.png",
+                                out_ / "other" / "deeper" / "storm.png"};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        fs::create_directories(inputs[i].parent_path());
+        write_png(inputs[i], i + 1, 16 + 8 * i);  // told apart by their width
+        ASSERT_TRUE(sink_->wait_for_count(i + 1));  // one after the other, as a user copies them
+    }
 
-    fs::create_directories(watched_ / "other");
-    write_png(watched_ / "other" / "x.png", 2, 48);
-    const auto events = settled_events(2);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0]["outputPath"], (out_ / "x.avif").string());
-    EXPECT_EQ(events[1]["inputPath"], (watched_ / "other" / "x.png").string());
-    EXPECT_EQ(events[1]["outputPath"], (out_ / "x.avif").string());
-    EXPECT_NE(fs::file_size(out_ / "x.avif"), first_size);  // overwritten
-    EXPECT_FALSE(fs::exists(out_ / "sub"));
+    const auto events = settled_events(3);
+    ASSERT_EQ(events.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(inputs[i]);
+        EXPECT_EQ(events[i]["kind"], "success");
+        EXPECT_EQ(events[i]["inputPath"], inputs[i].string());
+        EXPECT_EQ(events[i]["outputPath"], outputs[i].string());
+        const auto facts = converter::probe_image_header(outputs[i]);
+        ASSERT_TRUE(facts.has_value());
+        EXPECT_EQ(facts->width, 16 + 8 * i);
+    }
+    EXPECT_EQ(status().processedCount, 3u);
 }
 
+// What a watched file's output path may never do: leave the output folder
+// through a link there, or land in the watched tree (the watched folder lying
+// inside the output folder), where it could replace a file. Each is one error.
+TEST_F(WatchWorkerTest, OutputsThatWouldLeaveTheOutputFolderOrEnterTheWatchAreRefused) {
+    out_ = dir_ / "outputs";
+    watched_ = out_ / "w";
+    fs::create_directories(watched_ / "w");
+    fs::create_directories(watched_ / "linked");
+    fs::create_directories(dir_ / "elsewhere");
+    fs::create_directory_symlink(dir_ / "elsewhere", out_ / "linked");
+    write_png(watched_ / "x.png", 1, 16);  // the user's file, before the watch starts
+    start(true);
+
+    write_png(watched_ / "w" / "x.png", 2, 32);       // would be written as watched_/x.png
+    write_png(watched_ / "linked" / "y.png", 3, 32);  // would be written in elsewhere/
+    std::map<std::string, json> by_input;
+    for (const json& e : settled_events(2)) by_input[e["inputPath"]] = e;
+    ASSERT_EQ(by_input.size(), 2u);
+
+    EXPECT_EQ(by_input[(watched_ / "w" / "x.png").string()],
+              (json{{"kind", "error"}, {"inputPath", (watched_ / "w" / "x.png").string()},
+                    {"error", "Output would land inside the watched folder, refusing to write it: " +
+                                  (out_ / "w").string()}}));
+    EXPECT_EQ(by_input[(watched_ / "linked" / "y.png").string()]["error"],
+              "Output folder is a link or not a folder, refusing to write through it: " + (out_ / "linked").string());
+    EXPECT_EQ(converter::probe_image_header(watched_ / "x.png").value().width, 16u);  // untouched
+    EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+    EXPECT_EQ(status().errorCount, 2u);
+    EXPECT_EQ(status().processedCount, 0u);
+}
+
+// A renamed folder's files stay as they were: nothing is converted again, and
+// their outputs stay under the old name; new files follow the new name.
 TEST_F(WatchWorkerTest, RenamingASubFolderDoesNotConvertItsFilesAgain) {
     start(true);
     fs::create_directories(watched_ / "sub" / "deeper");
@@ -167,7 +212,10 @@ TEST_F(WatchWorkerTest, RenamingASubFolderDoesNotConvertItsFilesAgain) {
     const auto events = settled_events(2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1]["inputPath"], (watched_ / "renamed" / "deeper" / "y.png").string());
+    EXPECT_EQ(events[1]["outputPath"], (out_ / "renamed" / "deeper" / "y.png").string());
     EXPECT_EQ(status().processedCount, 2u);
+    EXPECT_TRUE(fs::exists(out_ / "sub" / "deeper" / "x.png"));
+    EXPECT_FALSE(fs::exists(out_ / "renamed" / "deeper" / "x.png"));
 }
 
 // A copy that stalls longer than the quiet time (a slow disk, a network
@@ -235,8 +283,8 @@ protected:
         EXPECT_TRUE(watcher.has_value());
         EXPECT_TRUE((*watcher)->watch(watched_, false).has_value());
         fs::create_directories(out_);
-        WatchWorkerInputs inputs{std::move(event_rx), std::move(stop_rx), out_, records::ConversionOptions{},
-                                 std::make_shared<WatchCounters>(), sink_};
+        WatchWorkerInputs inputs{std::move(event_rx), std::move(stop_rx), WatchFolders{watched_, out_, false},
+                                 records::ConversionOptions{}, std::make_shared<WatchCounters>(), sink_};
         inputs.options.format = records::OutputFormat::Png;
         auto ended = std::async(std::launch::async, [in = std::move(inputs)]() mutable { watch_worker_loop(std::move(in)); });
         return Running{std::move(*watcher), std::move(stop_tx), std::move(ended)};

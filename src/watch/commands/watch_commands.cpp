@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "watch/commands/output_inside_watch.hpp"
 #include "watch/commands/quoted_path.hpp"
+#include "watch/paths/output_inside_watch.hpp"
 #include "watch/worker/watch_worker.hpp"
 
 namespace quorvex::watch {
@@ -40,7 +40,8 @@ Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventS
     if (auto watching = (*watcher)->watch(watch_dir, config.recursive); !watching)
         return fail("Failed to start watching " + quoted_path(config.watchDir) + ": " + watching.error().outermost());
 
-    auto started = start_watch_worker(WatchWorkerInputs{std::move(event_rx), std::move(stop_rx), output_dir,
+    auto started = start_watch_worker(WatchWorkerInputs{std::move(event_rx), std::move(stop_rx),
+                                                        WatchFolders{watch_dir, output_dir, config.recursive},
                                                         config.options, counters, std::move(sink)});
     if (!started) return std::unexpected(std::move(started.error()));
 

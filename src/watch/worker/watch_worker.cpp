@@ -11,9 +11,9 @@
 
 #include "common/text.hpp"
 #include "converter/commands/conversion_admission.hpp"
-#include "converter/commands/output_names.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
+#include "watch/paths/mirrored_output.hpp"
 #include "watch/worker/file_stamp.hpp"
 #include "watch/worker/watch_event.hpp"
 
@@ -39,9 +39,13 @@ Handled handle_settled_file(const fs::path& path, const FileStamp& before, const
         emit_watch_event(*in.sink, WatchSkipped{path, "Unsupported extension ." + extension});
         return Handled::Reported;
     }
-    // Sub-folders are not rebuilt: every output lands in the output folder.
-    const fs::path output = converter::output_path_for(in.output_dir.string(), converter::output_stem_of(path.string()),
-                                                       "", in.options.format);
+    const auto mirrored = mirrored_output_path(in.folders, path, in.options.format);
+    if (!mirrored) {
+        in.counters->errors.fetch_add(1, std::memory_order_relaxed);
+        emit_watch_event(*in.sink, WatchFailure{path, mirrored.error().outermost()});
+        return Handled::Reported;
+    }
+    const fs::path& output = *mirrored;
     const auto admitted = converter::admit_conversion(path, in.options);
     auto converted = converter::decode_and_convert(path, output, in.options);
     // What was read may be half old, half new: the new state settles again.

@@ -1,9 +1,10 @@
 #pragma once
 // The worker of one folder watch: paths arrive from the watcher's handler;
 // once the whole tree has been quiet for WATCH_DEBOUNCE_MS, every path that
-// settled is converted, counted and reported as a "watch-event". A file that
-// its writer still holds open, or that changed while it was converted, waits
-// for a later pass. When the watched folder goes away, the watch ends.
+// settled is converted (its output keeping the file's sub-folder under the
+// output folder), counted and reported as a "watch-event". A file that its
+// writer still holds open, or that changed while it was converted, waits for
+// a later pass. When the watched folder goes away, the watch ends.
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "common/event_sink.hpp"
 #include "platform/file_watcher/file_watcher.hpp"
 #include "records/conversion_options.hpp"
+#include "watch/paths/mirrored_output.hpp"
 #include "watch/state/channel.hpp"
 #include "watch/state/watch_counters.hpp"
 
@@ -36,7 +38,7 @@ using WatchNotice = std::variant<PathChanged, WatchedFolderGone>;
 struct WatchWorkerInputs {
     Receiver<WatchNotice> events;
     Receiver<std::monostate> stop;
-    std::filesystem::path output_dir;
+    WatchFolders folders;
     records::ConversionOptions options;
     std::shared_ptr<WatchCounters> counters;
     std::shared_ptr<EventSink> sink;

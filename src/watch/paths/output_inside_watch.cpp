@@ -1,4 +1,4 @@
-#include "watch/commands/output_inside_watch.hpp"
+#include "watch/paths/output_inside_watch.hpp"
 
 #include <algorithm>
 #include <system_error>
