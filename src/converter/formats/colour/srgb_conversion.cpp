@@ -6,29 +6,45 @@
 #include <oneapi/tbb/parallel_for.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <vector>
 
 #include "converter/formats/colour/declared_profile.hpp"
+#include "converter/formats/colour/matrix_shaper.hpp"
 
 namespace quorvex::converter::colour {
 
+// lcms2's transform, or the table-driven one for 8-bit matrix profiles.
 struct SrgbConversion::Transform {
     cmsHTRANSFORM handle = nullptr;
+    std::optional<MatrixShaper8> shaper;
+    unsigned channels = 3;
+
     explicit Transform(cmsHTRANSFORM h) : handle(h) {}
-    ~Transform() { cmsDeleteTransform(handle); }
+    Transform(MatrixShaper8 s, unsigned c) : shaper(std::move(s)), channels(c) {}
+    ~Transform() {
+        if (handle != nullptr) cmsDeleteTransform(handle);
+    }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+
+    void run(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
+        if (shaper) shaper->convert(in, out, pixels, channels);
+        else cmsDoTransform(handle, in, out, static_cast<cmsUInt32Number>(pixels));
+    }
 };
 
 namespace {
 
 // Pixels per lcms2 call; larger runs are spread over the pool.
-constexpr std::size_t kChunkPixels = std::size_t{1} << 15;
+constexpr std::size_t kChunkPixels = std::size_t{1} << 13;
 
 // The 1-pixel cache is off so that one transform serves several threads.
-constexpr cmsUInt32Number kFlags = cmsFLAGS_NOCACHE;
+// Relative colorimetric with black-point compensation, as photo editors
+// convert by default; for the matrix profiles of RGB sources every intent
+// gives the same.
+constexpr cmsUInt32Number kFlags = cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION;
+constexpr cmsUInt32Number kIntent = INTENT_RELATIVE_COLORIMETRIC;
 
 cmsUInt32Number lcms_format(PixelLayout layout) {
     switch (layout) {
@@ -73,7 +89,7 @@ std::vector<std::uint8_t> probe_colours(unsigned channels) {
 // level: an sRGB profile by whatever name or version, left untouched.
 bool maps_to_itself(cmsHPROFILE source, cmsHPROFILE target, bool grey) {
     const cmsUInt32Number format = grey ? TYPE_GRAY_8 : TYPE_RGB_8;
-    cmsHTRANSFORM probe = cmsCreateTransform(source, format, target, format, INTENT_PERCEPTUAL, kFlags);
+    cmsHTRANSFORM probe = cmsCreateTransform(source, format, target, format, kIntent, kFlags);
     if (probe == nullptr) return false;
     const unsigned channels = grey ? 1 : 3;
     const std::vector<std::uint8_t> in = probe_colours(channels);
@@ -100,10 +116,15 @@ std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour
     const Profile target = grey ? srgb_grey_profile() : srgb_profile();
     if (!target || maps_to_itself(source.get(), target.get(), grey)) return std::nullopt;
 
-    const cmsUInt32Number format = lcms_format(layout);
-    cmsHTRANSFORM handle = cmsCreateTransform(source.get(), format, target.get(), format, INTENT_PERCEPTUAL, kFlags);
-    if (handle == nullptr) return std::nullopt;
     const std::size_t pixel_bytes = std::size_t{channel_count(layout)} * bytes_per_sample(layout);
+    if (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8) {
+        if (auto shaper = MatrixShaper8::build(source.get(), target.get()))
+            return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
+                                  pixel_bytes);
+    }
+    const cmsUInt32Number format = lcms_format(layout);
+    cmsHTRANSFORM handle = cmsCreateTransform(source.get(), format, target.get(), format, kIntent, kFlags);
+    if (handle == nullptr) return std::nullopt;
     return SrgbConversion(std::make_shared<Transform>(handle), pixel_bytes, pixel_bytes);
 }
 
@@ -115,15 +136,14 @@ std::optional<SrgbConversion> SrgbConversion::prepare_cmyk(std::span<const std::
     const Profile target = srgb_profile();
     if (!target) return std::nullopt;
     cmsHTRANSFORM handle = cmsCreateTransform(source.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, target.get(),
-                                              TYPE_RGB_8, INTENT_PERCEPTUAL, kFlags);
+                                              TYPE_RGB_8, kIntent, kFlags);
     if (handle == nullptr) return std::nullopt;
     return SrgbConversion(std::make_shared<Transform>(handle), 4, 3);
 }
 
 void SrgbConversion::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
     const auto run = [&](std::size_t first, std::size_t count) {
-        cmsDoTransform(transform_->handle, in + first * in_bytes_, out + first * out_bytes_,
-                       static_cast<cmsUInt32Number>(count));
+        transform_->run(in + first * in_bytes_, out + first * out_bytes_, count);
     };
     if (pixels <= kChunkPixels) {
         run(0, pixels);
