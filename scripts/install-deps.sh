@@ -13,11 +13,13 @@ PACKAGES=(
   libtbb-dev libasio-dev nlohmann-json3-dev libcli11-dev libspdlog-dev libfmt-dev
   libcurl4-openssl-dev libhwy-dev libbrotli-dev
   libjemalloc-dev  # the programs' heap (src/platform/memory)
+  liblcms2-dev  # colour profiles of the sources (converter/formats/colour)
   # desktop window
   libgtk-3-dev libwebkit2gtk-4.1-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   imagemagick libavif-bin libheif-examples webp libjpeg-turbo-progs exiv2 libimage-exiftool-perl
+  libvips-tools  # references of the colour-conversion tests (tests/fixtures/colour)
   xvfb xauth webkit2gtk-driver chromium
   x11-utils xdotool
   # desktop integration: menu entries, and the local HTTPS server of the update-check tests

@@ -1,10 +1,11 @@
 // One whole conversion (read, decode, encode, write) per output format on
 // corpus photos, the encoders alone on the decoded pixels, a thumbnail of a
 // large photo with and without the reduced JPEG decode, shrinking photos with
-// and without rows resized as they are decoded, and the turn that stands an
-// EXIF-rotated photo upright.
+// and without rows resized as they are decoded, the turn that stands an
+// EXIF-rotated photo upright, and a Display P3 photo brought to sRGB.
 
 #include <benchmark/benchmark.h>
+#include <lcms2.h>
 #include <oneapi/tbb/task_arena.h>
 
 #include <sys/resource.h>
@@ -12,7 +13,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
@@ -174,11 +178,79 @@ void BM_Turn(benchmark::State& state) {
     state.SetLabel(std::string(state.range(0) == 6 ? "quarter turn" : "half turn") + (one_thread ? ", 1 thread" : ", pool"));
 }
 
+// A Display P3 profile (P3 primaries, D65, sRGB's curve) as cameras and
+// phones embed it.
+std::vector<std::uint8_t> display_p3_profile() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    const cmsFloat64Number params[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, params);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// The 20-megapixel photo with that profile in an APP2 segment after SOI: the
+// same coded picture, so the two differ only by the colour conversion.
+fs::path tagged_photo() {
+    static const fs::path made = [] {
+        std::ifstream in(corpus() / "photos/kleiber.jpg", std::ios::binary);
+        const std::vector<std::uint8_t> jpeg{std::istreambuf_iterator<char>(in), {}};
+        const std::vector<std::uint8_t> profile = display_p3_profile();
+        const char tag[] = "ICC_PROFILE";
+        const std::size_t length = 2 + sizeof tag + 2 + profile.size();
+        std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+        out.insert(out.end(), {0xFF, 0xE2, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        out.insert(out.end(), tag, tag + sizeof tag);  // with its NUL
+        out.insert(out.end(), {1, 1});                 // chunk 1 of 1
+        out.insert(out.end(), profile.begin(), profile.end());
+        out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+        const fs::path path = fs::temp_directory_path() / "quorvex-bench-p3.jpg";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
+                                                    static_cast<std::streamsize>(out.size()));
+        return path;
+    }();
+    return made;
+}
+
+// The photo untagged (arg 0) and as Display P3 (arg 1) to WebP q80 fitting
+// 1920 x 1920, its rows streamed into the resizer as usual.
+void BM_DisplayP3(benchmark::State& state) {
+    const bool tagged = state.range(0) == 1;
+    if (!fs::exists(corpus() / "photos/kleiber.jpg")) {
+        state.SkipWithError("corpus photo missing");
+        return;
+    }
+    const fs::path input = tagged ? tagged_photo() : corpus() / "photos/kleiber.jpg";
+    const fs::path output = fs::temp_directory_path() / "quorvex-bench-p3.webp";
+    auto options = options_for(OutputFormat::Webp);
+    options.resize = quorvex::records::ResizeMode::fit_within(1920, 1920);
+    const double cpu_before = process_cpu_seconds();
+    for (auto _ : state) {
+        auto result = quorvex::converter::decode_and_convert(input, output, options);
+        if (!result) {
+            state.SkipWithError(result.error().joined().c_str());
+            break;
+        }
+    }
+    state.counters["cpu_s"] = benchmark::Counter((process_cpu_seconds() - cpu_before) /
+                                                 static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    fs::remove(output);
+    state.SetLabel(tagged ? "kleiber.jpg as Display P3" : "kleiber.jpg untagged");
+}
+
 BENCHMARK(BM_Convert)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EncodeOnly)->ArgsProduct({{0, 2}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Thumbnail)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Shrink)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Turn)->ArgsProduct({{6, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DisplayP3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 // AVIF through libavif with dav1d: 8-bit content to Rgb8/Rgba8, deeper
 // content to Rgb16/Rgba16 (scaled to the full 16-bit range), cut to its
 // clean aperture. Rotation and mirroring are the orientation's (source_orientation).
+// An ICC profile, or colour code points other than sRGB's, are converted to sRGB.
 
 #include <avif/avif.h>
 
 #include <string>
 #include <thread>
 
+#include "converter/formats/colour/source_colour.hpp"
+#include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/avif_clean_aperture.hpp"
 #include "converter/formats/decode/avif_file_io.hpp"
 #include "converter/formats/decode/codecs.hpp"
@@ -19,6 +22,15 @@ Error avif_error(const avifDecoder* decoder, avifResult result) {
     std::string text = std::string("AVIF: ") + avifResultToString(result);
     if (decoder && decoder->diag.error[0]) text += std::string(" (") + decoder->diag.error + ")";
     return Error(std::move(text));
+}
+
+// The colr box's profile, else its code points (libavif falls back on the
+// AV1 sequence header's when the file has no nclx box).
+colour::SourceColour declared_colour(const avifImage& image) {
+    colour::SourceColour colour;
+    if (image.icc.size > 0) colour.icc.assign(image.icc.data, image.icc.data + image.icc.size);
+    else colour.cicp = colour::Cicp{image.colorPrimaries, image.transferCharacteristics};
+    return colour;
 }
 
 }  // namespace
@@ -62,6 +74,7 @@ Result<DecodedImage> decode_avif(Bytes bytes) {
         if (!kept) return fail("AVIF: the clean aperture leaves no picture");
         crop_in_place(*image, *kept);
     }
+    colour::convert_to_srgb(*image, declared_colour(*decoder->image));
     return image;
 }
 

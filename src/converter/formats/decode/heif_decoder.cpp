@@ -1,4 +1,5 @@
 // HEIF/HEIC through libheif's C interface, to interleaved 8-bit RGB(A).
+// A colr profile, or nclx code points other than sRGB's, are converted to sRGB.
 
 #include <libheif/heif.h>
 
@@ -7,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "converter/formats/colour/source_colour.hpp"
+#include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/heif_boxes.hpp"
 #include "converter/formats/decode/layout_rules.hpp"
@@ -66,6 +69,25 @@ Status check_declared_sizes(const heif_image_handle* handle, std::span<const std
     return {};
 }
 
+// The colr box's ICC profile, else its nclx code points. libheif 1.15 hands
+// out only colr boxes, not the code points of the HEVC stream's VUI.
+colour::SourceColour declared_colour(const heif_image_handle* handle) {
+    colour::SourceColour colour;
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size > 0) {
+        colour.icc.resize(size);
+        if (heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code == heif_error_Ok) return colour;
+        colour.icc.clear();
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx != nullptr) {
+        colour.cicp = colour::Cicp{static_cast<std::uint16_t>(nclx->color_primaries),
+                                   static_cast<std::uint16_t>(nclx->transfer_characteristics)};
+    }
+    heif_nclx_color_profile_free(nclx);
+    return colour;
+}
+
 Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::uint8_t> bytes) {
     session.context = heif_context_alloc();
     if (!session.context)
@@ -113,6 +135,7 @@ Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::u
     }
     if (buffer.size() < out.sample_count())
         return fail(alpha ? "HEIC RGBA buffer size mismatch" : "HEIC RGB buffer size mismatch");
+    colour::convert_to_srgb(out, declared_colour(session.handle));
     return out;
 }
 

@@ -1,13 +1,21 @@
 // JPEG through libjpeg-turbo: grey to L8, YCbCr/RGB to Rgb8, CMYK/YCCK to
-// Rgb8 (Adobe inverted CMYK handled). Errors longjmp back here, never exit().
+// Rgb8 (Adobe inverted CMYK handled, through its profile when it has one);
+// a profile other than sRGB's is converted to sRGB. Errors longjmp back
+// here, never exit().
 
 #include <cstdio>  // jpeglib.h needs FILE
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "converter/formats/colour/source_colour.hpp"
+#include "converter/formats/colour/srgb_conversion.hpp"
+#include "converter/formats/colour/srgb_rows.hpp"
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/jpeg_reduction.hpp"
@@ -40,7 +48,18 @@ struct JpegReadState {
     Error failure;
     bool failed_by_us = false;
     std::vector<std::uint8_t> cmyk_row;
+    colour::SourceColour colour;
+    std::optional<colour::SrgbConversion> cmyk_to_srgb;
 };
+
+// The ICC profile of the APP2 segments saved while reading the header.
+void keep_icc_profile(JpegReadState& state) {
+    JOCTET* data = nullptr;
+    unsigned int length = 0;
+    if (!jpeg_read_icc_profile(&state.cinfo, &data, &length)) return;
+    const std::unique_ptr<JOCTET, decltype(&std::free)> owned(data, &std::free);
+    state.colour.icc.assign(data, data + length);
+}
 
 [[noreturn]] void jpeg_error_exit(j_common_ptr cinfo) {
     auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
@@ -96,7 +115,9 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
     cinfo->mem->max_memory_to_use = static_cast<long>(2 * kMaxBufferBytes);
     cinfo->progress = &state.progress.pub;
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
+    keep_icc_profile(state);
 
     PixelLayout layout = PixelLayout::Rgb8;
     bool cmyk = false;
@@ -127,6 +148,7 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
 
     jpeg_start_decompress(cinfo);
     const bool inverted = cinfo->saw_Adobe_marker;
+    if (cmyk) state.cmyk_to_srgb = colour::SrgbConversion::prepare_cmyk(state.colour.icc, inverted);
     // Whole picture: rows go straight into the image. Streamed: into the
     // sink's band, handed over when full or at the last row.
     std::uint8_t* const image = band == 0 ? state.image.u8().data() : nullptr;
@@ -144,7 +166,8 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
         if (cmyk) {
             JSAMPROW row = state.cmyk_row.data();
             jpeg_read_scanlines(cinfo, &row, 1);
-            cmyk_row_to_rgb(state.cmyk_row.data(), row_at(y), cinfo->output_width, inverted);
+            if (state.cmyk_to_srgb) state.cmyk_to_srgb->convert(state.cmyk_row.data(), row_at(y), cinfo->output_width);
+            else cmyk_row_to_rgb(state.cmyk_row.data(), row_at(y), cinfo->output_width, inverted);
         } else {
             JSAMPROW rows[8];
             std::size_t left = cinfo->output_height - y;
@@ -171,12 +194,15 @@ Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest, Ro
     state.error.pub.emit_message = jpeg_emit_message;
     state.error.pub.output_message = jpeg_output_nothing;
     state.progress.pub.progress_monitor = jpeg_limit_scans;
-    const bool ok = jpeg_read_all(state, bytes, smallest, sink);
+    // Streamed rows are brought to sRGB band by band, a whole picture at the end.
+    colour::SrgbRowsFor srgb_rows(sink, state.colour);
+    const bool ok = jpeg_read_all(state, bytes, smallest, srgb_rows.sink());
     jpeg_destroy_decompress(&state.cinfo);
     if (!ok) {
         if (state.failed_by_us) return std::unexpected(std::move(state.failure));
         return fail(std::string("JPEG: ") + state.error.message);
     }
+    colour::convert_to_srgb(state.image, state.colour);
     return std::move(state.image);
 }
 

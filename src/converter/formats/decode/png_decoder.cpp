@@ -1,6 +1,7 @@
 // PNG through libpng, keeping the stored layout: grey, grey+alpha, RGB, RGBA
 // at 8 or 16 bits; palettes expand to RGB(A), low bit depths to 8 bits, and a
-// tRNS colour key becomes an alpha channel.
+// tRNS colour key becomes an alpha channel. An iCCP profile, or gAMA/cHRM
+// without one, other than sRGB is converted to sRGB.
 
 #include <png.h>
 #include <zlib.h>
@@ -11,6 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "converter/formats/colour/source_colour.hpp"
+#include "converter/formats/colour/srgb_conversion.hpp"
+#include "converter/formats/colour/srgb_rows.hpp"
 #include "converter/formats/decode/codecs.hpp"
 
 namespace quorvex::converter::codecs {
@@ -31,7 +35,30 @@ struct PngReadState {
     Error failure;                 // a failure of ours (allocation limit)
     bool failed_by_us = false;
     std::vector<png_bytep> rows;
+    colour::SourceColour colour;
 };
+
+// What the header chunks declare: iCCP first, then sRGB (nothing to do),
+// then gAMA and cHRM.
+void keep_declared_colour(png_structp png, png_infop info, colour::SourceColour& colour) {
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile != nullptr && length > 0) {
+        colour.icc.assign(profile, profile + length);
+        return;
+    }
+    if (png_get_valid(png, info, PNG_INFO_sRGB)) return;
+    colour::PngGamma declared;
+    double gamma = 0;
+    if (png_get_gAMA(png, info, &gamma)) declared.file_gamma = gamma;
+    colour::Chromaticities c;
+    if (png_get_cHRM(png, info, &c.white_x, &c.white_y, &c.red_x, &c.red_y, &c.green_x, &c.green_y, &c.blue_x,
+                     &c.blue_y))
+        declared.chromaticities = c;
+    if (declared.file_gamma || declared.chromaticities) colour.png = declared;
+}
 
 void png_read_from_memory(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
@@ -78,6 +105,7 @@ bool png_read_all(PngReadState& state, RowSink* sink) {
     // Only the allocation limit bounds the size.
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_read_info(png, info);
+    keep_declared_colour(png, info, state.colour);
 
     const int color_type = png_get_color_type(png, info);
     const int bit_depth = png_get_bit_depth(png, info);
@@ -130,12 +158,15 @@ Result<DecodedImage> decode_png(Bytes bytes, RowSink* sink) {
         png_destroy_read_struct(&state.png, nullptr, nullptr);
         return fail("Cannot create the PNG reader");
     }
-    const bool ok = png_read_all(state, sink);
+    // Streamed rows are brought to sRGB band by band, a whole picture at the end.
+    colour::SrgbRowsFor srgb_rows(sink, state.colour);
+    const bool ok = png_read_all(state, srgb_rows.sink());
     png_destroy_read_struct(&state.png, &state.info, nullptr);
     if (!ok) {
         if (state.failed_by_us) return std::unexpected(std::move(state.failure));
         return fail(std::string("PNG: ") + state.message);
     }
+    colour::convert_to_srgb(state.image, state.colour);
     return std::move(state.image);
 }
 

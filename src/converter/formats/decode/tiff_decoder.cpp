@@ -1,7 +1,8 @@
 // TIFF through libtiff over memory. Contiguous 8/16-bit integer and 32-bit
 // float grey/RGB (with or without alpha) keep their depth; everything else
 // (palette, bilevel, YCbCr, CMYK, planar, ...) goes through libtiff's RGBA
-// reader to 8 bits.
+// reader to 8 bits, but CMYK with a profile, which goes through the profile.
+// An ICC profile other than sRGB is converted to sRGB.
 
 #include <tiffio.h>
 
@@ -14,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "converter/formats/colour/source_colour.hpp"
+#include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/tiff_shape.hpp"
@@ -222,6 +225,60 @@ Result<DecodedImage> read_through_rgba(TIFF* tif, const TiffShape& s, TiffSource
     return image;
 }
 
+colour::SourceColour declared_colour(TIFF* tif) {
+    colour::SourceColour colour;
+    std::uint32_t length = 0;
+    const void* profile = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) && profile != nullptr && length > 0) {
+        const auto* bytes = static_cast<const std::uint8_t*>(profile);
+        colour.icc.assign(bytes, bytes + length);
+    }
+    return colour;
+}
+
+// Contiguous 8-bit CMYK without extra samples, the shape a profile can take.
+bool is_plain_cmyk(const TiffShape& s) {
+    return s.photometric == PHOTOMETRIC_SEPARATED && s.samples == 4 && s.extra_count == 0 && s.bits == 8 &&
+           s.planar == PLANARCONFIG_CONTIG && (s.format == SAMPLEFORMAT_UINT || s.format == SAMPLEFORMAT_VOID);
+}
+
+// The stored inks read as they are, then through the profile to Rgb8.
+Result<DecodedImage> read_cmyk(TIFF* tif, const TiffShape& s, TiffSource& source,
+                               const colour::SrgbConversion& to_srgb) {
+    auto inks = allocate_image(PixelLayout::Rgba8, s.width, s.height);  // four 8-bit samples a pixel
+    if (!inks) return inks;
+    DirectReader reader{tif, s, *inks, 1, 4, true};
+    Status read = TIFFIsTiled(tif) ? read_tiles(reader, source) : read_strips(reader, source);
+    if (!read) return std::unexpected(std::move(read.error()));
+    auto image = allocate_image(PixelLayout::Rgb8, s.width, s.height);
+    if (!image) return image;
+    to_srgb.convert(inks->u8().data(), image->u8().data(), image->pixel_count());
+    return image;
+}
+
+Result<DecodedImage> decode_pixels(TIFF* tif, const TiffShape& s, TiffSource& source,
+                                   const colour::SourceColour& colour) {
+    const auto layout = direct_layout(s);
+    if (!layout) {
+        if (is_plain_cmyk(s)) {
+            if (auto to_srgb = colour::SrgbConversion::prepare_cmyk(colour.icc, false))
+                return read_cmyk(tif, s, source, *to_srgb);
+        }
+        return read_through_rgba(tif, s, source);
+    }
+
+    auto image = allocate_image(*layout, s.width, s.height);
+    if (!image) return image;
+    const unsigned out_channels = channel_count(*layout);
+    const bool plain = s.samples == out_channels && !s.min_is_white && s.colour_channels == 3;
+    const bool plain_grey = s.samples == out_channels && !s.min_is_white && s.colour_channels == 1 &&
+                            s.format != SAMPLEFORMAT_IEEEFP;
+    DirectReader reader{tif, s, *image, bytes_per_sample(*layout), out_channels, plain || plain_grey};
+    Status read = TIFFIsTiled(tif) ? read_tiles(reader, source) : read_strips(reader, source);
+    if (!read) return std::unexpected(std::move(read.error()));
+    return image;
+}
+
 }  // namespace
 
 Result<DecodedImage> decode_tiff(Bytes bytes) {
@@ -240,18 +297,10 @@ Result<DecodedImage> decode_tiff(Bytes bytes) {
 
     const TiffShape s = read_tiff_shape(tif);
     if (auto ok = check_allocation(s.width, s.height, PixelLayout::L8); !ok) return std::unexpected(ok.error());
-    const auto layout = direct_layout(s);
-    if (!layout) return read_through_rgba(tif, s, source);
-
-    auto image = allocate_image(*layout, s.width, s.height);
-    if (!image) return image;
-    const unsigned out_channels = channel_count(*layout);
-    const bool plain = s.samples == out_channels && !s.min_is_white && s.colour_channels == 3;
-    const bool plain_grey = s.samples == out_channels && !s.min_is_white && s.colour_channels == 1 &&
-                            s.format != SAMPLEFORMAT_IEEEFP;
-    DirectReader reader{tif, s, *image, bytes_per_sample(*layout), out_channels, plain || plain_grey};
-    Status read = TIFFIsTiled(tif) ? read_tiles(reader, source) : read_strips(reader, source);
-    if (!read) return std::unexpected(std::move(read.error()));
+    const colour::SourceColour colour = declared_colour(tif);
+    auto image = decode_pixels(tif, s, source, colour);
+    // CMYK read through its profile is sRGB already; an RGB profile does not fit it.
+    if (image) colour::convert_to_srgb(*image, colour);
     return image;
 }
 

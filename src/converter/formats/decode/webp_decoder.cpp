@@ -1,5 +1,6 @@
 // WebP through libwebp: stills straight into the final buffer (Rgb8 or
 // Rgba8 as stored); animations through the demuxer, first frame as Rgba8.
+// An ICCP profile other than sRGB is converted to sRGB.
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -7,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "converter/formats/colour/source_colour.hpp"
+#include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/codecs.hpp"
 
 namespace quorvex::converter::codecs {
@@ -49,9 +52,22 @@ Result<DecodedImage> decode_animated(Bytes bytes) {
     return image;
 }
 
-}  // namespace
+// The ICCP chunk of an extended file.
+colour::SourceColour declared_colour(Bytes bytes) {
+    colour::SourceColour colour;
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (!demux) return colour;
+    WebPChunkIterator chunk;
+    if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) && WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        colour.icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return colour;
+}
 
-Result<DecodedImage> decode_webp(Bytes bytes) {
+Result<DecodedImage> decode_pixels(Bytes bytes) {
     WebPBitstreamFeatures features;
     VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     if (status != VP8_STATUS_OK) return std::unexpected(webp_error(status));
@@ -73,6 +89,14 @@ Result<DecodedImage> decode_webp(Bytes bytes) {
     status = WebPDecode(bytes.data(), bytes.size(), &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) return std::unexpected(webp_error(status));
+    return image;
+}
+
+}  // namespace
+
+Result<DecodedImage> decode_webp(Bytes bytes) {
+    auto image = decode_pixels(bytes);
+    if (image) colour::convert_to_srgb(*image, declared_colour(bytes));
     return image;
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The lcms2 profile a source's declaration stands for.
+
+#include <lcms2.h>
+
+#include <memory>
+
+#include "converter/formats/colour/source_colour.hpp"
+
+namespace quorvex::converter::colour {
+
+struct ProfileCloser {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+// The embedded profile when there is one, else one built from the code
+// points or from gAMA/cHRM. Nothing when the declaration says sRGB in
+// another way (BT.709 or unspecified code points, a PNG gamma of 1/2.2 with
+// sRGB's chromaticities) or cannot be used (a profile lcms2 refuses, a PQ or
+// HLG transfer, unknown code points).
+Profile declared_profile(const SourceColour& colour);
+
+// sRGB's own profile for RGB pixels, and a grey one with sRGB's curve.
+Profile srgb_profile();
+Profile srgb_grey_profile();
+
+}  // namespace quorvex::converter::colour

@@ -1,0 +1,172 @@
+#include "converter/formats/colour/srgb_conversion.hpp"
+
+#include <lcms2.h>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "converter/formats/colour/declared_profile.hpp"
+#include "converter/formats/colour/matrix_shaper.hpp"
+
+namespace quorvex::converter::colour {
+
+// lcms2's transform, or the table-driven one for 8-bit matrix profiles.
+struct SrgbConversion::Transform {
+    cmsHTRANSFORM handle = nullptr;
+    std::optional<MatrixShaper8> shaper;
+    unsigned channels = 3;
+
+    explicit Transform(cmsHTRANSFORM h) : handle(h) {}
+    Transform(MatrixShaper8 s, unsigned c) : shaper(std::move(s)), channels(c) {}
+    ~Transform() {
+        if (handle != nullptr) cmsDeleteTransform(handle);
+    }
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    void run(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
+        if (shaper) shaper->convert(in, out, pixels, channels);
+        else cmsDoTransform(handle, in, out, static_cast<cmsUInt32Number>(pixels));
+    }
+};
+
+namespace {
+
+// Pixels per lcms2 call; larger runs are spread over the pool.
+constexpr std::size_t kChunkPixels = std::size_t{1} << 13;
+
+// The 1-pixel cache is off so that one transform serves several threads.
+// Relative colorimetric with black-point compensation, as photo editors
+// convert by default; for the matrix profiles of RGB sources every intent
+// gives the same.
+constexpr cmsUInt32Number kFlags = cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION;
+constexpr cmsUInt32Number kIntent = INTENT_RELATIVE_COLORIMETRIC;
+
+cmsUInt32Number lcms_format(PixelLayout layout) {
+    switch (layout) {
+        case PixelLayout::L8: return TYPE_GRAY_8;
+        case PixelLayout::La8: return TYPE_GRAYA_8;
+        case PixelLayout::Rgb8: return TYPE_RGB_8;
+        case PixelLayout::Rgba8: return TYPE_RGBA_8;
+        case PixelLayout::L16: return TYPE_GRAY_16;
+        case PixelLayout::La16: return TYPE_GRAYA_16;
+        case PixelLayout::Rgb16: return TYPE_RGB_16;
+        case PixelLayout::Rgba16: return TYPE_RGBA_16;
+        case PixelLayout::Rgb32F: return TYPE_RGB_FLT;
+        case PixelLayout::Rgba32F: return TYPE_RGBA_FLT;
+    }
+    return TYPE_RGB_8;
+}
+
+bool is_grey(PixelLayout layout) { return channel_count(layout) <= 2; }
+
+// Colours that show whether a transform moves anything: every level of grey
+// and of each primary alone (dark tones are where curves part), and a coarse
+// cube for the mixtures.
+std::vector<std::uint8_t> probe_colours(unsigned channels) {
+    std::vector<std::uint8_t> colours;
+    if (channels == 1) {
+        for (unsigned v = 0; v < 256; ++v) colours.push_back(static_cast<std::uint8_t>(v));
+        return colours;
+    }
+    for (unsigned v = 0; v < 256; ++v) {
+        const auto b = static_cast<std::uint8_t>(v);
+        colours.insert(colours.end(), {b, b, b, b, 0, 0, 0, b, 0, 0, 0, b});
+    }
+    for (unsigned r = 0; r < 256; r += 51)
+        for (unsigned g = 0; g < 256; g += 51)
+            for (unsigned b = 0; b < 256; b += 51)
+                colours.insert(colours.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                               static_cast<std::uint8_t>(b)});
+    return colours;
+}
+
+// True when the declared profile maps 8-bit pixels to sRGB within one
+// level: an sRGB profile by whatever name or version, left untouched.
+bool maps_to_itself(cmsHPROFILE source, cmsHPROFILE target, bool grey) {
+    const cmsUInt32Number format = grey ? TYPE_GRAY_8 : TYPE_RGB_8;
+    cmsHTRANSFORM probe = cmsCreateTransform(source, format, target, format, kIntent, kFlags);
+    if (probe == nullptr) return false;
+    const unsigned channels = grey ? 1 : 3;
+    const std::vector<std::uint8_t> in = probe_colours(channels);
+    std::vector<std::uint8_t> out(in.size());
+    cmsDoTransform(probe, in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / channels));
+    cmsDeleteTransform(probe);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (std::abs(int{in[i]} - int{out[i]}) > 1) return false;
+    return true;
+}
+
+}  // namespace
+
+SrgbConversion::SrgbConversion(std::shared_ptr<Transform> transform, std::size_t in_bytes, std::size_t out_bytes)
+    : transform_(std::move(transform)), in_bytes_(in_bytes), out_bytes_(out_bytes) {}
+
+std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour, PixelLayout layout) {
+    if (!colour.declared()) return std::nullopt;
+    const Profile source = declared_profile(colour);
+    if (!source) return std::nullopt;
+    const bool grey = is_grey(layout);
+    if (cmsGetColorSpace(source.get()) != (grey ? cmsSigGrayData : cmsSigRgbData)) return std::nullopt;
+    if (cmsGetDeviceClass(source.get()) == cmsSigLinkClass) return std::nullopt;
+    const Profile target = grey ? srgb_grey_profile() : srgb_profile();
+    if (!target || maps_to_itself(source.get(), target.get(), grey)) return std::nullopt;
+
+    const std::size_t pixel_bytes = std::size_t{channel_count(layout)} * bytes_per_sample(layout);
+    if (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8) {
+        if (auto shaper = MatrixShaper8::build(source.get(), target.get()))
+            return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
+                                  pixel_bytes);
+    }
+    const cmsUInt32Number format = lcms_format(layout);
+    cmsHTRANSFORM handle = cmsCreateTransform(source.get(), format, target.get(), format, kIntent, kFlags);
+    if (handle == nullptr) return std::nullopt;
+    return SrgbConversion(std::make_shared<Transform>(handle), pixel_bytes, pixel_bytes);
+}
+
+std::optional<SrgbConversion> SrgbConversion::prepare_cmyk(std::span<const std::uint8_t> icc, bool inverted) {
+    if (icc.empty()) return std::nullopt;
+    const Profile source(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+    if (!source || cmsGetColorSpace(source.get()) != cmsSigCmykData) return std::nullopt;
+    if (cmsGetDeviceClass(source.get()) == cmsSigLinkClass) return std::nullopt;
+    const Profile target = srgb_profile();
+    if (!target) return std::nullopt;
+    cmsHTRANSFORM handle = cmsCreateTransform(source.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, target.get(),
+                                              TYPE_RGB_8, kIntent, kFlags);
+    if (handle == nullptr) return std::nullopt;
+    return SrgbConversion(std::make_shared<Transform>(handle), 4, 3);
+}
+
+void SrgbConversion::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
+    const auto run = [&](std::size_t first, std::size_t count) {
+        transform_->run(in + first * in_bytes_, out + first * out_bytes_, count);
+    };
+    if (pixels <= kChunkPixels) {
+        run(0, pixels);
+        return;
+    }
+    // Chunks are disjoint in both buffers only when a pixel keeps its size
+    // (or the buffers differ), which callers keep to.
+    const std::size_t chunks = (pixels + kChunkPixels - 1) / kChunkPixels;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, chunks), [&](const tbb::blocked_range<std::size_t>& range) {
+        for (std::size_t c = range.begin(); c != range.end(); ++c) {
+            const std::size_t first = c * kChunkPixels;
+            run(first, std::min(kChunkPixels, pixels - first));
+        }
+    });
+}
+
+void convert_to_srgb(DecodedImage& image, const SourceColour& colour) {
+    if (!colour.declared() || image.pixel_count() == 0) return;
+    const auto conversion = SrgbConversion::prepare(colour, image.layout);
+    if (!conversion) return;
+    auto* pixels = static_cast<std::uint8_t*>(
+        std::visit([](auto& samples) { return static_cast<void*>(samples.data()); }, image.samples));
+    conversion->convert(pixels, pixels, image.pixel_count());
+}
+
+}  // namespace quorvex::converter::colour

@@ -1,0 +1,29 @@
+#include "converter/formats/colour/srgb_rows.hpp"
+
+#include <exception>
+
+namespace quorvex::converter::colour {
+
+std::uint32_t SrgbRows::accept(PixelLayout layout, Dimensions size) {
+    try {
+        conversion_ = SrgbConversion::prepare(colour_, layout);
+    } catch (const std::exception&) {
+        // Decoded whole instead, where the same preparation reports or not.
+        return 0;
+    }
+    width_ = size.width;
+    return next_.accept(layout, size);
+}
+
+Result<std::uint8_t*> SrgbRows::rows_to_fill(std::uint32_t count) {
+    auto rows = next_.rows_to_fill(count);
+    if (rows) rows_ = *rows;
+    return rows;
+}
+
+Status SrgbRows::take(std::uint32_t count) {
+    if (conversion_) conversion_->convert(rows_, rows_, std::size_t{count} * width_);
+    return next_.take(count);
+}
+
+}  // namespace quorvex::converter::colour

@@ -1,0 +1,44 @@
+#pragma once
+// A row sink between a streaming decoder and the next sink that brings each
+// band to sRGB before handing it on.
+
+#include <cstdint>
+#include <optional>
+
+#include "converter/formats/colour/source_colour.hpp"
+#include "converter/formats/colour/srgb_conversion.hpp"
+#include "converter/formats/decode/row_sink.hpp"
+
+namespace quorvex::converter::colour {
+
+class SrgbRows final : public RowSink {
+public:
+    // `colour` is read when the rows are accepted: the decoder fills it from
+    // its header before it offers them.
+    SrgbRows(RowSink& next, const SourceColour& colour) : next_(next), colour_(colour) {}
+
+    std::uint32_t accept(PixelLayout layout, Dimensions size) override;
+    Result<std::uint8_t*> rows_to_fill(std::uint32_t count) override;
+    Status take(std::uint32_t count) override;
+
+private:
+    RowSink& next_;
+    const SourceColour& colour_;
+    std::optional<SrgbConversion> conversion_;
+    std::uint32_t width_ = 0;
+    std::uint8_t* rows_ = nullptr;
+};
+
+// `next` wrapped when given: what a streaming decoder hands its rows to.
+class SrgbRowsFor {
+public:
+    SrgbRowsFor(RowSink* next, const SourceColour& colour) {
+        if (next != nullptr) rows_.emplace(*next, colour);
+    }
+    RowSink* sink() { return rows_ ? &*rows_ : nullptr; }
+
+private:
+    std::optional<SrgbRows> rows_;
+};
+
+}  // namespace quorvex::converter::colour
