@@ -284,14 +284,22 @@ std::optional<PrimaryPicture> picture_of(const Meta& meta, std::uint64_t file_le
         if (item.type != fourcc("hvc1")) continue;
         auto ranges = file_ranges_of(meta, id);
         if (!ranges) return std::nullopt;
-        picture.coded_items.push_back(std::move(*ranges));
+        CodedItem coded{std::move(*ranges), std::nullopt, {}};
+        if (const Box* ispe = property_of(meta, id, fourcc("ispe"))) {
+            const auto declared = read_ispe(*ispe);
+            if (!declared) return std::nullopt;
+            coded.declared = CodedSize{declared->width, declared->height};
+        }
+        if (const Box* hvcc = property_of(meta, id, fourcc("hvcC"))) coded.configured = hvcc_sps_sizes(hvcc->body);
+        picture.coded_items.push_back(std::move(coded));
     }
     if (!grid) return picture;
 
-    // A grid's alpha may come from its tiles; not answered here.
+    // A grid's alpha may come from its tiles; not answered here. Each tile
+    // declares its size, which its coded picture is then held to.
     if (references->other_alpha || references->tiles.empty()) return std::nullopt;
     for (const std::uint32_t tile : references->tiles)
-        if (!is_coded_image(meta, tile)) return std::nullopt;
+        if (!is_coded_image(meta, tile) || !property_of(meta, tile, fourcc("ispe"))) return std::nullopt;
     const auto location = meta.locations.find(meta.primary);
     if (location == meta.locations.end() || location->second.extents.size() != 1) return std::nullopt;
     const Extent& extent = location->second.extents.front();
@@ -463,6 +471,19 @@ std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uin
 
 std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRange>& ranges,
                                                        const CodedDataReader& read_file, std::size_t most_units) {
+    const auto sizes = coded_item_sps(ranges, read_file, most_units);
+    return sizes ? std::optional(coded_of(*sizes)) : std::nullopt;
+}
+
+bool shows_declared_size(const CodedItem& item, std::span<const SpsSizes> in_data) {
+    if (!item.declared) return true;
+    if (item.configured.empty() && in_data.empty()) return false;
+    const auto shows = [&item](const SpsSizes& sps) { return sps.output == item.declared; };
+    return std::ranges::all_of(item.configured, shows) && std::ranges::all_of(in_data, shows);
+}
+
+std::optional<std::vector<SpsSizes>> coded_item_sps(const std::vector<FileRange>& ranges,
+                                                    const CodedDataReader& read_file, std::size_t most_units) {
     std::uint64_t length = 0;
     for (const FileRange& range : ranges) {
         if (range.length > UINT64_MAX - length) return std::nullopt;
@@ -483,7 +504,7 @@ std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRan
         }
         return out.empty();
     };
-    return coded_data_sizes(length, read, most_units);
+    return coded_data_sps_sizes(length, read, most_units);
 }
 
 std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file) {
@@ -493,6 +514,15 @@ std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file
         if (grid->offset > file.size() || grid->length > file.size() - grid->offset) return std::nullopt;
         if (!grid_descriptor_agrees(file.subspan(static_cast<std::size_t>(grid->offset), grid->length), *grid))
             return std::nullopt;
+    }
+    const auto read_file = [file](std::uint64_t offset, std::span<std::uint8_t> out) {
+        if (offset > file.size() || out.size() > file.size() - offset) return false;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return true;
+    };
+    for (const CodedItem& item : reading.picture.coded_items) {
+        const auto in_data = coded_item_sps(item.ranges, read_file, SIZE_MAX);
+        if (!in_data || !shows_declared_size(item, *in_data)) return std::nullopt;
     }
     return reading.picture;
 }
