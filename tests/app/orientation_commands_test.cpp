@@ -1,5 +1,5 @@
-// Every desktop conversion path turns an EXIF-rotated photo upright unless
-// its output keeps the tag: single, batch, multi-size and macro runs.
+// Every desktop conversion path turns an EXIF-rotated photo upright, whatever
+// its output: single, batch, multi-size and macro runs.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -67,7 +67,7 @@ TEST_F(OrientationCommands, SingleConversion) {
         bool strip;
         Size size;
     } cases[] = {{"webp", false, {32, 48}}, {"avif", false, {32, 48}}, {"jpg", true, {32, 48}},
-                 {"jpg", false, {48, 32}}, {"png", false, {32, 48}}};
+                 {"jpg", false, {32, 48}}, {"png", false, {32, 48}}};
     for (const auto& c : cases) {
         const std::string out = (dir_ / ("single-" + std::to_string(c.strip) + "." + c.format)).string();
         const auto answer = call(*table_, "convert_image",
@@ -98,15 +98,9 @@ TEST_F(OrientationCommands, BatchAndMultisize) {
         for (const auto& r : result["successful"]) by_path[r["outputPath"]] = size_of(r);
         const std::string stem = (dir_ / "sizes/photo").string();
         const std::string ext = "." + format;
-        if (format == "webp") {
-            EXPECT_EQ(by_path[stem + "-16" + ext], Size(16, 24));
-            EXPECT_EQ(by_path[stem + "-box" + ext], Size(16, 24));
-            EXPECT_EQ(by_path[stem + ext], Size(32, 48));
-        } else {  // the JPEG keeps the tag and the stored pixels
-            EXPECT_EQ(by_path[stem + "-16" + ext], Size(16, 11));
-            EXPECT_EQ(by_path[stem + "-box" + ext], Size(24, 16));
-            EXPECT_EQ(by_path[stem + ext], Size(48, 32));
-        }
+        EXPECT_EQ(by_path[stem + "-16" + ext], Size(16, 24));
+        EXPECT_EQ(by_path[stem + "-box" + ext], Size(16, 24));
+        EXPECT_EQ(by_path[stem + ext], Size(32, 48));
     }
 }
 

@@ -237,7 +237,7 @@ TEST_F(CliProcess, ConvertChoosesFormatAndSize) {
 }
 
 // A photo stored landscape with EXIF orientation 6 displays portrait; so does
-// its conversion, unless the output keeps the tag (JPEG or PNG with --keep-metadata).
+// its conversion, whatever the output keeps.
 TEST_F(CliProcess, ConvertedPhotosStandUpright) {
     const std::string d = dir_.string();
     ASSERT_EQ(std::system(("convert -size 64x48 gradient:red-blue " + d + "/turned.jpg && exiftool -q -q -n "
@@ -250,7 +250,7 @@ TEST_F(CliProcess, ConvertedPhotosStandUpright) {
         {{"convert", "turned.jpg", "turned.png"}, "48\u00d764"},
         {{"convert", "turned.jpg", "kept.png", "--keep-metadata"}, "48\u00d764"},
         {{"convert", "turned.jpg", "small.avif", "--max-dim", "32", "-s", "10"}, "24\u00d732"},
-        {{"convert", "turned.jpg", "kept.jpg", "--keep-metadata"}, "64\u00d748"},
+        {{"convert", "turned.jpg", "kept.jpg", "--keep-metadata"}, "48\u00d764"},
     };
     for (const auto& c : cases) {
         const CliRun run = cli(c.args);

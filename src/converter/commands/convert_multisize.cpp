@@ -68,14 +68,10 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
     RunResults results;
     std::atomic<std::uint64_t> completed{0};
     const std::uint64_t total = request.sizes.size();
-    // Every size shares the format and the metadata choice, so the shared
-    // decoded image is turned (when it must be) once for all of them.
+    // The shared decoded image is turned (when it must be) once for every size.
     std::optional<DecodedImage> turned;
-    if (!outputs.empty()) {
-        if (const Orientation turn = output_turn(request.inputPath, outputs.front(), request.options);
-            turn != Orientation::Upright)
-            turned = turn_image(*input->image, turn);
-    }
+    if (const Orientation turn = output_turn(request.inputPath); turn != Orientation::Upright && !outputs.empty())
+        turned = turn_image(*input->image, turn);
     const DecodedImage& image = turned ? *turned : *input->image;
 
     const auto convert_one = [&](std::size_t index) {

@@ -65,12 +65,8 @@ Result<ImageInfo> get_image_info(const std::string& path) {
 Result<SizeEstimate> estimate_size(const std::string& path, const records::ConversionOptions& options) {
     auto facts = read_facts(path);
     if (!facts) return std::unexpected(std::move(facts.error()));
-    // The conversion plans on the picture as it will be written: turned
-    // upright, unless the source's EXIF block travels along. Whether it does
-    // depends on the output only through its extension, the format's own for
-    // every output the commands name.
-    const fs::path output = fs::path("estimate").replace_extension(records::extension_of(options.format));
-    const Dimensions written = turned_size({facts->image.width, facts->image.height}, output_turn(path, output, options));
+    // The conversion plans on the picture as it will be written: turned upright.
+    const Dimensions written = turned_size({facts->image.width, facts->image.height}, output_turn(path));
     return estimate_from_facts(written.width, written.height, facts->length, facts->extension, options);
 }
 

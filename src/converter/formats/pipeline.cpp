@@ -218,18 +218,7 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
 
 }  // namespace
 
-Orientation output_turn(const fs::path& input_path, const fs::path& output_path,
-                        const records::ConversionOptions& options) {
-    const Orientation stored = read_source_orientation(input_path);
-    if (stored == Orientation::Upright) return stored;
-    // A JPEG's copied tag turns the stored pixels; turning them too would turn
-    // twice. A PNG's EXIF is read by few viewers: it gets upright pixels, and
-    // its copied tag is set to say so.
-    if (!options.stripMetadata && is_jpeg_output(options.format) &&
-        source_exif_travels(input_path, output_path, options.format))
-        return Orientation::Upright;
-    return stored;
-}
+Orientation output_turn(const fs::path& input_path) { return read_source_orientation(input_path); }
 
 Result<records::ConversionResult> convert_upright(const fs::path& input_path, const DecodedImage& upright,
                                                   std::uint64_t input_size, const fs::path& output_path,
@@ -247,7 +236,7 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
     const auto started = std::chrono::steady_clock::now();
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     std::optional<DecodedImage> turned;
-    if (const Orientation turn = output_turn(input_path, output_path, options); turn != Orientation::Upright)
+    if (const Orientation turn = output_turn(input_path); turn != Orientation::Upright)
         turned = turn_image(image, turn);
     const DecodedImage& upright = turned ? *turned : image;
     const ResizePlan plan = plan_for({upright.width, upright.height}, options);
@@ -264,7 +253,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     // the decoder can stop at the size the resize needs.
     std::optional<Orientation> turn;
     const auto turn_once = [&] {
-        if (!turn) turn = output_turn(input_path, output_path, options);
+        if (!turn) turn = output_turn(input_path);
         return *turn;
     };
     std::optional<ResizePlan> plan;

@@ -19,11 +19,10 @@ Result<records::ConversionResult> convert_decoded(const std::filesystem::path& i
                                                   const records::ConversionOptions& options);
 
 // The turn a conversion gives the decoded pixels so that the output shows as
-// the source does: the source's orientation, unless the output is a JPEG
-// that carries the source's EXIF block (and with it the tag that turns the
-// stored pixels). A PNG output is always turned; its copied tag says upright.
-Orientation output_turn(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                        const records::ConversionOptions& options);
+// the source does: the source's orientation, whatever the output format. The
+// resize rule then holds for the picture as shown, and an EXIF block carried
+// over says upright.
+Orientation output_turn(const std::filesystem::path& input_path);
 
 // convert_decoded for pixels already given their output_turn, so that runs
 // converting one image many times turn it once.

@@ -24,13 +24,6 @@ std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& s
                                                   const std::filesystem::path& output, records::OutputFormat format,
                                                   std::vector<std::uint8_t> encoded);
 
-// True when preserving metadata would put the source's EXIF block on the
-// output: PNG or JPEG output whose path names a container the block can be
-// written into, and a source whose block the reader finds. On PNG output the
-// block's orientation tag is set to 1: the pipeline turns PNG pixels upright.
-bool source_exif_travels(const std::filesystem::path& source, const std::filesystem::path& output,
-                         records::OutputFormat format);
-
 // The EXIF (TIFF-structured) data of a JPEG, PNG or WebP file, chosen by the
 // extension; nothing when it has none. Errors carry the reader's own texts.
 Result<std::optional<std::vector<std::uint8_t>>> read_exif_block(const std::filesystem::path& source);

@@ -67,10 +67,11 @@ Result<std::vector<std::uint8_t>> splice(const std::filesystem::path& output, st
                                          std::span<const std::uint8_t> exif) {
     const auto container = exif_container_of(output);
     if (!container) return std::unexpected(container.error());
+    // Output pixels are written upright (see output_turn): the tag must not turn them again.
+    const auto upright = exif::with_upright_orientation(exif);
     switch (*container) {
-        case ExifContainer::Jpeg: return exif::put_in_jpeg(file, exif);
-        // PNG output is written upright (see output_turn): the tag must not turn it again.
-        case ExifContainer::Png: return exif::put_in_png(file, exif::with_upright_orientation(exif));
+        case ExifContainer::Jpeg: return exif::put_in_jpeg(file, upright);
+        case ExifContainer::Png: return exif::put_in_png(file, upright);
         case ExifContainer::Webp: return fail("Can't write Metadata - WebP output is not written");
     }
     return fail("Can't read Metadata - Unsupported file type!");
@@ -127,15 +128,6 @@ Result<std::optional<std::vector<std::uint8_t>>> read_exif_block(const std::file
         case ExifContainer::Webp: return exif::find_in_webp(*bytes);
     }
     return fail("Can't read Metadata - Unsupported file type!");
-}
-
-bool source_exif_travels(const std::filesystem::path& source, const std::filesystem::path& output,
-                         records::OutputFormat format) {
-    if (!carries_exif(format)) return false;
-    const auto container = exif_container_of(output);
-    if (!container || *container == ExifContainer::Webp) return false;
-    const auto exif = read_exif_block(source);
-    return exif && exif->has_value();
 }
 
 std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& source,

@@ -190,8 +190,7 @@ TEST(ImageInfoCorpus, AnswersTheContainerFormatsAndTheHeaderRules) {
 }
 
 // A photo stored 3088 x 2056 whose EXIF tag turns it to 2056 x 3088: the
-// estimate names the size the conversion writes, upright unless the EXIF
-// block travels along and turns the stored pixels itself.
+// estimate names the size the conversion writes, upright for every output.
 TEST(ImageInfoCorpus, EstimateNamesTheSizeTheConversionWrites) {
     const fs::path source = corpus_dir() / "exif/friends-orient6.jpg";
     if (!fs::exists(source)) GTEST_SKIP() << "no corpus";
@@ -203,8 +202,8 @@ TEST(ImageInfoCorpus, EstimateNamesTheSizeTheConversionWrites) {
     } cases[] = {
         {OutputFormat::Webp, false, 500, 751},  // WebP carries no EXIF: turned
         {OutputFormat::Jpg, true, 500, 751},    // stripped: turned
-        {OutputFormat::Jpg, false, 500, 333},   // the tag travels: stored
-        {OutputFormat::Png, false, 500, 751},   // PNG is written upright, its tag says 1
+        {OutputFormat::Jpg, false, 500, 751},   // written upright, its tag says 1
+        {OutputFormat::Png, false, 500, 751},   // likewise
     };
     for (const auto& c : cases) {
         ConversionOptions options = options_of(c.format, 60, ResizeMode::width(500));

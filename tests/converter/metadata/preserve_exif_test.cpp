@@ -78,7 +78,8 @@ TEST_F(PreserveExif, JpegToJpegCarriesTheTags) {
     EXPECT_EQ(exiftool_tag(out, "Make"), "QuorvexTestCam");
     EXPECT_EQ(exiftool_tag(out, "Model"), "Model 7");
     EXPECT_EQ(exiftool_tag(out, "DateTimeOriginal"), "2021:06:15 10:20:30");
-    EXPECT_EQ(exiftool_tag(out, "Orientation"), "6");
+    // The pipeline writes the pixels upright, so the copied tag says 1.
+    EXPECT_EQ(exiftool_tag(out, "Orientation"), "1");
     EXPECT_NE(test::command_output("exiv2 -pS '" + out.string() + "'").find("APP1"), std::string::npos);
     EXPECT_TRUE(logs.records().empty());
 }

@@ -64,7 +64,7 @@ const turned = await waitUntil(() => visibleStagePictures().find((img) => shown(
                                "the turned photo", 30000);
 check("drawn upright", turned.getBoundingClientRect().width === 2056 && turned.getBoundingClientRect().height === 3088,
       turned.getBoundingClientRect().toJSON());
-await click("button", /^JPEG/);  // the EXIF block and its orientation travel into a JPEG
+await click("button", /^JPEG/);  // the EXIF block travels into a JPEG, its pixels turned upright
 await dialogs.answer(E2E.home + "/out/friends.jpg");
 await click("button", "BLORP & SAVE!");
 await waitForText("BLORPED!", 120000);

@@ -85,37 +85,61 @@ bool is_alpha_type(std::string_view type) {
            type == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha";
 }
 
-// Cropping as libheif crops to a clean aperture: left and right are
-// floor(offset + (width - 1)/2 ∓ (aperture - 1)/2), and so on. Only plain
-// apertures are answered: small fractions, inside the picture, and giving
-// the size libheif also reports for the image before decoding it.
+// A fraction as libheif's crop computes with it: terms combined without
+// reducing, rounded by integer division (towards zero). The rounding of a
+// negative value depends on that unreduced form, so the steps below are the
+// decode's own, in its order.
+struct Fraction {
+    std::int64_t n = 0;
+    std::int64_t d = 1;
+};
+
+Fraction plus(Fraction a, Fraction b) {
+    return a.d == b.d ? Fraction{a.n + b.n, a.d} : Fraction{a.n * b.d + b.n * a.d, a.d * b.d};
+}
+Fraction minus(Fraction a, Fraction b) {
+    return a.d == b.d ? Fraction{a.n - b.n, a.d} : Fraction{a.n * b.d - b.n * a.d, a.d * b.d};
+}
+Fraction plus(Fraction a, std::int64_t v) { return {a.n + v * a.d, a.d}; }
+Fraction halved(Fraction a) { return {a.n, a.d * 2}; }
+std::int64_t rounded_down(Fraction a) { return a.n / a.d; }
+std::int64_t rounded(Fraction a) { return (a.n + a.d / 2) / a.d; }
+
+// One side of the picture cropped to a clean aperture as the decode crops
+// it: the first kept index is offset + (extent - 1)/2 - (aperture - 1)/2,
+// rounded down across and to the nearest down the picture; the last is that
+// index plus aperture - 1, rounded to the nearest; both are then kept inside
+// the picture, which must keep two indices or more. Only small fractions are
+// answered, well inside the decode's 32-bit arithmetic, and apertures no
+// larger than the picture: the decode holds the aperture's own size to its
+// limit too.
+bool crop_axis(std::uint32_t aperture_n, std::uint32_t aperture_d, std::uint32_t offset_n_bits,
+               std::uint32_t offset_d, bool across, std::uint32_t& extent) {
+    constexpr std::int64_t kMostDenominator = 64, kMostNumerator = 1 << 20;
+    const std::int64_t an = aperture_n, ad = aperture_d, od = offset_d;
+    const std::int64_t on = static_cast<std::int32_t>(offset_n_bits);  // the offset is signed
+    if (ad < 1 || ad > kMostDenominator || od < 1 || od > kMostDenominator) return false;
+    if (an < 1 || an > kMostNumerator || on < -kMostNumerator || on > kMostNumerator) return false;
+    if (an > ad * std::int64_t{extent}) return false;
+    const Fraction aperture_less_one = plus(Fraction{an, ad}, -1);
+    const Fraction centre = plus(Fraction{on, od}, Fraction{std::int64_t{extent} - 1, 2});
+    const Fraction start = minus(centre, halved(aperture_less_one));
+    std::int64_t first = across ? rounded_down(start) : rounded(start);
+    std::int64_t last = rounded(plus(aperture_less_one, first));
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min<std::int64_t>(last, std::int64_t{extent} - 1);
+    if (first >= last) return false;
+    extent = static_cast<std::uint32_t>(last - first + 1);
+    return true;
+}
+
 bool crop_to_aperture(const Box& clap, Size& size) {
     Cursor cursor(clap.body);
     std::uint32_t fields[8] = {};
     for (auto& field : fields)
         if (!cursor.u32(field)) return false;
-    constexpr std::int64_t kMostDenominator = 64, kMostNumerator = 1 << 20;
-    const auto axis = [&](std::uint32_t aperture_n, std::uint32_t aperture_d, std::uint32_t offset_n_bits,
-                          std::uint32_t offset_d, std::uint32_t& extent) {
-        const std::int64_t an = aperture_n, ad = aperture_d, od = offset_d;
-        const std::int64_t on = static_cast<std::int32_t>(offset_n_bits);
-        if (ad < 1 || ad > kMostDenominator || od < 1 || od > kMostDenominator) return false;
-        if (an < 1 || an > kMostNumerator || on < -kMostNumerator || on > kMostNumerator) return false;
-        // Both ends over the common denominator 2·od·ad.
-        const std::int64_t denominator = 2 * od * ad;
-        const std::int64_t centre = 2 * on * ad + (std::int64_t{extent} - 1) * od * ad;
-        const std::int64_t half = (an - ad) * od;
-        const std::int64_t low = centre - half, high = centre + half;
-        if (low < 0 || high < low) return false;
-        const std::int64_t first = low / denominator, last = high / denominator;
-        if (last > std::int64_t{extent} - 1 || first >= last) return false;
-        const std::int64_t cropped = last - first + 1;
-        if (cropped != (an + ad / 2) / ad) return false;
-        extent = static_cast<std::uint32_t>(cropped);
-        return true;
-    };
-    return axis(fields[0], fields[1], fields[4], fields[5], size.width) &&
-           axis(fields[2], fields[3], fields[6], fields[7], size.height);
+    return crop_axis(fields[0], fields[1], fields[4], fields[5], true, size.width) &&
+           crop_axis(fields[2], fields[3], fields[6], fields[7], false, size.height);
 }
 
 // The primary item's size after its transformations, in property order.
@@ -260,14 +284,22 @@ std::optional<PrimaryPicture> picture_of(const Meta& meta, std::uint64_t file_le
         if (item.type != fourcc("hvc1")) continue;
         auto ranges = file_ranges_of(meta, id);
         if (!ranges) return std::nullopt;
-        picture.coded_items.push_back(std::move(*ranges));
+        CodedItem coded{std::move(*ranges), std::nullopt, {}};
+        if (const Box* ispe = property_of(meta, id, fourcc("ispe"))) {
+            const auto declared = read_ispe(*ispe);
+            if (!declared) return std::nullopt;
+            coded.declared = CodedSize{declared->width, declared->height};
+        }
+        if (const Box* hvcc = property_of(meta, id, fourcc("hvcC"))) coded.configured = hvcc_sps_sizes(hvcc->body);
+        picture.coded_items.push_back(std::move(coded));
     }
     if (!grid) return picture;
 
-    // A grid's alpha may come from its tiles; not answered here.
+    // A grid's alpha may come from its tiles; not answered here. Each tile
+    // declares its size, which its coded picture is then held to.
     if (references->other_alpha || references->tiles.empty()) return std::nullopt;
     for (const std::uint32_t tile : references->tiles)
-        if (!is_coded_image(meta, tile)) return std::nullopt;
+        if (!is_coded_image(meta, tile) || !property_of(meta, tile, fourcc("ispe"))) return std::nullopt;
     const auto location = meta.locations.find(meta.primary);
     if (location == meta.locations.end() || location->second.extents.size() != 1) return std::nullopt;
     const Extent& extent = location->second.extents.front();
@@ -439,6 +471,19 @@ std::optional<std::vector<DeclaredSize>> declared_sizes(std::span<const std::uin
 
 std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRange>& ranges,
                                                        const CodedDataReader& read_file, std::size_t most_units) {
+    const auto sizes = coded_item_sps(ranges, read_file, most_units);
+    return sizes ? std::optional(coded_of(*sizes)) : std::nullopt;
+}
+
+bool shows_declared_size(const CodedItem& item, std::span<const SpsSizes> in_data) {
+    if (!item.declared) return true;
+    if (item.configured.empty() && in_data.empty()) return false;
+    const auto shows = [&item](const SpsSizes& sps) { return sps.output == item.declared; };
+    return std::ranges::all_of(item.configured, shows) && std::ranges::all_of(in_data, shows);
+}
+
+std::optional<std::vector<SpsSizes>> coded_item_sps(const std::vector<FileRange>& ranges,
+                                                    const CodedDataReader& read_file, std::size_t most_units) {
     std::uint64_t length = 0;
     for (const FileRange& range : ranges) {
         if (range.length > UINT64_MAX - length) return std::nullopt;
@@ -459,7 +504,7 @@ std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRan
         }
         return out.empty();
     };
-    return coded_data_sizes(length, read, most_units);
+    return coded_data_sps_sizes(length, read, most_units);
 }
 
 std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file) {
@@ -469,6 +514,15 @@ std::optional<PrimaryPicture> read_heif_bytes(std::span<const std::uint8_t> file
         if (grid->offset > file.size() || grid->length > file.size() - grid->offset) return std::nullopt;
         if (!grid_descriptor_agrees(file.subspan(static_cast<std::size_t>(grid->offset), grid->length), *grid))
             return std::nullopt;
+    }
+    const auto read_file = [file](std::uint64_t offset, std::span<std::uint8_t> out) {
+        if (offset > file.size() || out.size() > file.size() - offset) return false;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
+        return true;
+    };
+    for (const CodedItem& item : reading.picture.coded_items) {
+        const auto in_data = coded_item_sps(item.ranges, read_file, SIZE_MAX);
+        if (!in_data || !shows_declared_size(item, *in_data)) return std::nullopt;
     }
     return reading.picture;
 }

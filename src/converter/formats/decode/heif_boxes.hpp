@@ -33,6 +33,15 @@ struct FileRange {
     std::uint64_t length = 0;
 };
 
+// An HEVC item: where its coded data lies, its extents in order (the
+// parameter sets in it count as those of hvcC do), the size its ispe
+// declares, if any, and the sizes its hvcC's parameter sets give.
+struct CodedItem {
+    std::vector<FileRange> ranges;
+    std::optional<CodedSize> declared;
+    std::vector<SpsSizes> configured;
+};
+
 // The primary item as the decode delivers it: its size after the container's
 // crop, rotation and mirroring, and whether an alpha image belongs to it.
 struct PrimaryPicture {
@@ -45,9 +54,8 @@ struct PrimaryPicture {
     std::uint32_t largest_height = 0;
     bool has_alpha = false;
     std::optional<GridDescriptor> grid;
-    // Where each HEVC item's coded data lies, its extents in order: the
-    // parameter sets in it count as those of hvcC do.
-    std::vector<std::vector<FileRange>> coded_items;
+    // Every HEVC item of the file.
+    std::vector<CodedItem> coded_items;
 };
 
 enum class HeadStatus {
@@ -69,10 +77,17 @@ HeadReading read_heif_head(std::span<const std::uint8_t> head, std::uint64_t fil
 // Whether a grid descriptor's bytes give the size and tile count expected.
 bool grid_descriptor_agrees(std::span<const std::uint8_t> bytes, const GridDescriptor& grid);
 
-// The coded sizes of every SPS in an HEVC item's data held in `ranges` of a
-// file that `read_file` reads, the ranges joined as libheif joins them.
+// The sizes of every SPS in an HEVC item's data held in `ranges` of a file
+// that `read_file` reads, the ranges joined as libheif joins them.
+std::optional<std::vector<SpsSizes>> coded_item_sps(const std::vector<FileRange>& ranges,
+                                                    const CodedDataReader& read_file, std::size_t most_units);
 std::optional<std::vector<CodedSize>> coded_item_sizes(const std::vector<FileRange>& ranges,
                                                        const CodedDataReader& read_file, std::size_t most_units);
+
+// Whether the decode delivers an item at the size its ispe declares: every
+// parameter set, of hvcC and `in_data`, gives a picture of that size, and
+// there is one. An item declaring no size is not held to one.
+bool shows_declared_size(const CodedItem& item, std::span<const SpsSizes> in_data);
 
 // The whole reading for a file held in memory: the primary picture, or
 // nothing when the reader is unsure.

@@ -58,16 +58,18 @@ std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
         if (!check_allocation(picture.width, picture.height, layout) ||
             !check_allocation(picture.largest_width, picture.largest_height, layout))
             return std::nullopt;
-        // So it does for the parameter sets within an item's coded data.
+        // So it does for the parameter sets within an item's coded data. The
+        // decode delivers each item at the size its parameter sets code,
+        // which its ispe must name for the answer to hold.
         const auto read_file = [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
             const auto got = file.read_at(offset, out);
             return got && *got == out.size();
         };
-        for (const auto& ranges : picture.coded_items) {
-            const auto sizes = heif_boxes::coded_item_sizes(ranges, read_file, kMostUnitsPerItem);
-            if (!sizes) return std::nullopt;
+        for (const auto& item : picture.coded_items) {
+            const auto sizes = heif_boxes::coded_item_sps(item.ranges, read_file, kMostUnitsPerItem);
+            if (!sizes || !heif_boxes::shows_declared_size(item, *sizes)) return std::nullopt;
             for (const auto& size : *sizes)
-                if (!check_allocation(size.width, size.height, layout)) return std::nullopt;
+                if (!check_allocation(size.coded.width, size.coded.height, layout)) return std::nullopt;
         }
         return facts_of_layout(heif_layout(picture.has_alpha), picture.width, picture.height);
     }

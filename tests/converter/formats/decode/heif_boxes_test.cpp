@@ -177,6 +177,15 @@ TEST(HeifBoxes, CropsThenRotatesInPropertyOrder) {
         // 20.5 rounds up, and so many columns are kept.
         {"fractional width", {41, 2, 10, 1, 0, 1, 0, 1}, 0, 21, 10},
         {"no crop", {64, 1, 64, 1, 0, 1, 0, 1}, 1, 64, 64},
+        // Apertures overhanging an edge are cut at it. The first row is
+        // rounded to the nearest (here down a row), the first column down.
+        {"half a pixel over the bottom edge", {33, 1, 64, 1, 0, 1, 1, 2}, 0, 33, 63},
+        {"half a pixel over the bottom edge, a quarter turn", {33, 1, 64, 1, 0, 1, 1, 2}, 1, 63, 33},
+        {"half a pixel over the top edge", {33, 1, 64, 1, 0, 1, -1, 2}, 0, 33, 64},
+        {"half a pixel over the right edge", {64, 1, 17, 1, 1, 2, 0, 1}, 0, 64, 17},
+        {"one and a half pixels over the right edge", {64, 1, 17, 1, 3, 2, 0, 1}, 0, 63, 17},
+        {"past the right edge", {20, 1, 10, 1, 40, 1, 0, 1}, 0, 2, 10},
+        {"past the left edge", {20, 1, 10, 1, -40, 1, 0, 1}, 0, 2, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,14 +196,16 @@ TEST(HeifBoxes, CropsThenRotatesInPropertyOrder) {
     }
 }
 
-TEST(HeifBoxes, NoAnswerForAnApertureLibheifWouldClampOrRefuse) {
+// Apertures libheif refuses, and one wider than the picture, whose own size
+// the decode holds to its limit.
+TEST(HeifBoxes, NoAnswerForAnApertureLibheifRefusesOrHoldsToTheLimit) {
     const Bytes encoded = encode_heif(33, 17, false, false, heif_orientation_rotate_90_cw);
     const Aperture apertures[] = {
-        {20, 1, 10, 1, 40, 1, 0, 1},    // past the right edge
-        {20, 1, 10, 1, -40, 1, 0, 1},   // past the left edge
         {80, 1, 10, 1, 0, 1, 0, 1},     // wider than the picture
         {20, 0, 10, 1, 0, 1, 0, 1},     // no denominator
         {1, 1, 10, 1, 0, 1, 0, 1},      // one column
+        {20, 1, 1, 1, 0, 1, 0, 1},      // one row
+        {20, 1, 10, 1, 100, 1, 0, 1},   // wholly beyond the right edge
     };
     for (const auto& aperture : apertures) {
         SCOPED_TRACE(aperture.left_n);

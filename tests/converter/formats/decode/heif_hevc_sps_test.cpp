@@ -1,5 +1,5 @@
-// The coded size of HEVC parameter sets, as the decoder behind libheif
-// allocates its pictures.
+// The sizes of HEVC parameter sets: the picture the decoder behind libheif
+// allocates, and the picture it delivers.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,30 @@ TEST(HevcSps, ReadsTheCodedLumaSize) {
         Bytes nal = from_hex(hex);
         if (keep) nal.resize(keep);
         EXPECT_EQ(sps_coded_size(nal), size) << hex << " kept " << keep;
+    }
+}
+
+// heif-enc's SPS for a 102 x 102 picture: coded as 104 x 104, its
+// conformance window cropping one chroma sample (two luma samples) off the
+// right and the bottom.
+constexpr std::string_view kSps102 =
+    "42010103700000030090000003000003001ea03481a75596ea4929ae6e04040c080000030008000003000840";
+
+TEST(HevcSps, DeliversWhatTheConformanceWindowLeaves) {
+    const struct {
+        std::string_view nal;
+        std::size_t keep;  // bytes kept; 0: all
+        std::optional<SpsSizes> sizes;
+    } cases[] = {
+        {kSps102, 0, SpsSizes{{104, 104}, CodedSize{102, 102}}},
+        {kSps64, 0, SpsSizes{{64, 64}, CodedSize{64, 64}}},  // no window
+        {kSps102, 22, SpsSizes{{104, 104}, std::nullopt}},  // ends inside the window
+        {kSps64, 18, std::nullopt},
+    };
+    for (const auto& [hex, keep, sizes] : cases) {
+        Bytes nal = from_hex(hex);
+        if (keep) nal.resize(keep);
+        EXPECT_EQ(sps_sizes(nal), sizes) << hex << " kept " << keep;
     }
 }
 

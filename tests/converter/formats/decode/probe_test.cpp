@@ -46,6 +46,12 @@ TEST(ProbeImageHeader, AnswersFromTheHeader) {
         {"tiff-rgba32f.tif", ImageFacts{5, 3, true, 32}},
         {"tiff-grey16.tif", ImageFacts{5, 3, false, 16}},
         {"tiff-palette.tif", ImageFacts{5, 3, false, 8}},
+        // HEIC declarations the decode does not follow as written: a clean
+        // aperture whose bottom edge the decode cuts at the picture's (the
+        // probe rounds as it does), and an ispe naming another size than the
+        // coded picture, which the decode delivers (the probe stays silent).
+        {"../crafted/heic-clap-overhang.heic", ImageFacts{101, 101, false, 8}},
+        {"../crafted/heic-ispe-smaller-than-coded.heic", std::nullopt},
         {"pnm-rgb8.ppm", std::nullopt},
         {"make-fixtures.sh", std::nullopt},
         {"does-not-exist.png", std::nullopt},
@@ -53,6 +59,21 @@ TEST(ProbeImageHeader, AnswersFromTheHeader) {
     for (const auto& c : cases) {
         const auto facts = probe_image_header(fixture(c.file));
         EXPECT_EQ(facts, c.facts) << c.file;
+    }
+}
+
+// The facts `info` and get_image_info answer are the decode's, whether the
+// probe answers or the full decode does.
+TEST(ProbeImageHeader, HeicDeclarationsAnsweredAsTheDecodeDelivers) {
+    for (const char* name : {"heic-clap-overhang.heic", "heic-ispe-smaller-than-coded.heic"}) {
+        SCOPED_TRACE(name);
+        const auto decoded = decode_image_bytes(test::read_file_bytes(test::crafted(name)));
+        ASSERT_OK(decoded);
+        const ImageFacts full = facts_of(*decoded);
+        const auto facts = image_facts_of_file(test::crafted(name));
+        ASSERT_OK(facts);
+        EXPECT_EQ(*facts, full);
+        if (const auto probed = probe_image_header(test::crafted(name))) EXPECT_EQ(*probed, full);
     }
 }
 

@@ -1,6 +1,6 @@
 // Converted photos come out the way the source displays: the EXIF orientation
 // of every container that carries one (and an AVIF's rotation and mirror) is
-// applied to the pixels unless the output carries the tag itself.
+// applied to the pixels, and an EXIF block carried over says upright.
 
 #include <gtest/gtest.h>
 
@@ -185,11 +185,9 @@ TEST_F(Orientation8, EveryContainerAndTagComesOutUpright) {
     }
 }
 
-// Where a JPEG output carries the source's EXIF block, the pixels and the
-// tag travel unchanged. A PNG output, whose EXIF few viewers read, gets
-// upright pixels and a carried tag that says so; every other output gets
-// upright pixels and no tag.
-TEST_F(Orientation8, TheTagTravelsOrThePixelsTurn) {
+// Every output gets upright pixels. A JPEG or PNG output that carries the
+// source's EXIF block carries a tag that says so; every other output no tag.
+TEST_F(Orientation8, ThePixelsTurnAndACarriedTagSaysUpright) {
     struct Case {
         const char* base;
         OutputFormat format;
@@ -198,7 +196,7 @@ TEST_F(Orientation8, TheTagTravelsOrThePixelsTurn) {
         const char* tag;  // as exiftool reads it from the output
     };
     const std::vector<Case> cases{
-        {"base.jpg", OutputFormat::Png, false, true, "1\n"},  {"base.jpg", OutputFormat::Jpg, false, false, "6\n"},
+        {"base.jpg", OutputFormat::Png, false, true, "1\n"},  {"base.jpg", OutputFormat::Jpg, false, true, "1\n"},
         {"base.webp", OutputFormat::Png, false, true, "1\n"}, {"base.jpg", OutputFormat::Jpg, true, true, ""},
         {"base.jpg", OutputFormat::Webp, false, true, ""},     {"base.jpg", OutputFormat::Avif, false, true, ""},
         // The eXIf chunk of a PNG and the tag of a TIFF are not carried over.

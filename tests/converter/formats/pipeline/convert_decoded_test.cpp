@@ -221,10 +221,9 @@ TEST_F(ConvertDecoded, MetadataKeptOrStripped) {
         if (c.expect_exif) {
             // newSize is what the encoder produced; the EXIF block comes on top.
             EXPECT_GT(on_disk, result->newSize);
-            // A PNG's pixels were turned upright: its copy of the tag says so.
+            // The pixels were turned upright: the copy of the tag says so.
             const auto block = read_exif_block(CAMERA_JPEG).value().value();
-            EXPECT_EQ(read_exif_block(out).value(),
-                      c.format == OutputFormat::Png ? exif::with_upright_orientation(block) : block);
+            EXPECT_EQ(read_exif_block(out).value(), exif::with_upright_orientation(block));
             EXPECT_EQ(test::command_output("exiftool -s -s -s -Make '" + out.string() + "'"), "QuorvexTestCam\n");
         } else {
             EXPECT_EQ(on_disk, result->newSize);
@@ -240,15 +239,15 @@ TEST(DecodeAndConvert, ReadErrorsPassUnchanged) {
     EXPECT_FALSE(fs::exists("/tmp/never.png"));
 }
 
-// The camera photo is stored 16 x 12 and tagged 6: a JPEG keeps the stored
-// pixels and the tag, a PNG is turned upright (12 x 16, 16 x 21 at width 16).
+// The camera photo is stored 16 x 12 and tagged 6: both outputs are turned
+// upright (12 x 16, 16 x 21 at width 16), their copied tag saying so.
 TEST(DecodeAndConvert, JpegWithExifToJpegAndPng) {
     const test::ScratchDir dir;
     const struct {
         OutputFormat format;
         std::uint32_t height;
         const char* orientation;
-    } cases[] = {{OutputFormat::Jpg, 12, "6\n"}, {OutputFormat::Png, 21, "1\n"}};
+    } cases[] = {{OutputFormat::Jpg, 21, "1\n"}, {OutputFormat::Png, 21, "1\n"}};
     for (const auto& c : cases) {
         const auto out = dir / (std::string("camera.") + records::extension_of(c.format));
         auto o = options(c.format, ResizeMode::width(16));
