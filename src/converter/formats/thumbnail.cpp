@@ -55,12 +55,12 @@ Dimensions thumbnail_size(Dimensions stored, std::uint32_t edge) {
     return {scaled(stored.width), scaled(stored.height)};
 }
 
-Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uint32_t edge) {
+Result<std::string> render_thumbnail(const FileHandle& file, const std::filesystem::path& name, std::uint32_t edge) {
     // The shorter side is the same before and after a turn, so the picture is
     // shrunk as stored and only the small result is turned.
     const SmallestNeeded smallest = [edge](Dimensions stored) { return thumbnail_size(stored, edge); };
     ShrinkRows rows(edge);
-    auto input = read_input_image(path, &smallest, &rows);
+    auto input = read_input_image(file, name, &smallest, &rows);
     if (!input) return std::unexpected(std::move(input).error());
 
     Result<DecodedImage> small =
@@ -73,7 +73,7 @@ Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uin
     if (!small) return std::unexpected(std::move(small).error());
     input->image = DecodedImage{};
 
-    const Orientation turn = read_source_orientation(path);
+    const Orientation turn = read_source_orientation(file, name);
     if (turn != Orientation::Upright) *small = turn_image(*small, turn);
 
     auto encoded = encode_image(*small, records::OutputFormat::Webp, kWebpQuality, kWebpSpeed, false);
