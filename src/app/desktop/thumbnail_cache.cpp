@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "converter/commands/conversion_admission.hpp"
 #include "converter/formats/thumbnail.hpp"
 
 namespace quorvex::desktop {
@@ -36,6 +37,9 @@ Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const ScopedFile&
     };
     auto made = [&] {
         const TurnDone done{*this};
+        // A tiny file may declare a huge picture: its decode waits for room
+        // beside the others and the conversions running, holding its turn.
+        const auto admitted = converter::admit_thumbnail(file.file, path, edge);
         return converter::render_thumbnail(file.file, path, edge);
     }();
     if (!made) return fail(std::move(made).error(), "Failed to make a thumbnail of " + path.string());

@@ -25,7 +25,9 @@ public:
 
     // The rendition of the opened file whose shorter side is `edge`; made
     // anew when the file changed since it was cached. The file is read
-    // through its descriptor alone.
+    // through its descriptor alone. A rendition not cached waits for one of
+    // the turns, then for its decode's pixels in the process-wide budget that
+    // conversions take too.
     Result<std::shared_ptr<const std::string>> get(const ScopedFile& file, std::uint32_t edge);
 
     // For tests: called by the asset route right before it opens a file for

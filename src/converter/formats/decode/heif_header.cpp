@@ -37,9 +37,10 @@ bool grid_agrees(decode_io::FileRanges& file, const decode_io::ByteBuffer& head,
     return got && *got == wanted.size() && heif_boxes::grid_descriptor_agrees(wanted, grid);
 }
 
-}  // namespace
-
-std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
+// The header's primary picture, once every picture it declares passed the
+// decode limit as the decode holds it; `coded_pixels` gains the largest size
+// an item's parameter sets code.
+std::optional<heif_boxes::PrimaryPicture> checked_picture(decode_io::FileRanges& file, std::uint64_t& coded_pixels) {
     decode_io::ByteBuffer head;
     if (!decode_io::read_head(file, head, decode_io::kFirstHead) || head.empty()) return std::nullopt;
     for (;;) {
@@ -66,11 +67,30 @@ std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
         for (const auto& ranges : picture.coded_items) {
             const auto sizes = heif_boxes::coded_item_sizes(ranges, read_file, kMostUnitsPerItem);
             if (!sizes) return std::nullopt;
-            for (const auto& size : *sizes)
+            for (const auto& size : *sizes) {
                 if (!check_allocation(size.width, size.height, layout)) return std::nullopt;
+                coded_pixels = std::max(coded_pixels, std::uint64_t{size.width} * size.height);
+            }
         }
-        return facts_of_layout(heif_layout(picture.has_alpha), picture.width, picture.height);
+        return picture;
     }
+}
+
+}  // namespace
+
+std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
+    std::uint64_t coded_pixels = 0;
+    const auto picture = checked_picture(file, coded_pixels);
+    if (!picture) return std::nullopt;
+    return facts_of_layout(heif_layout(picture->has_alpha), picture->width, picture->height);
+}
+
+std::optional<std::uint64_t> heif_header_largest_pixels(decode_io::FileRanges& file) {
+    std::uint64_t largest = 0;
+    const auto picture = checked_picture(file, largest);
+    if (!picture) return std::nullopt;
+    largest = std::max(largest, std::uint64_t{picture->width} * picture->height);
+    return std::max(largest, std::uint64_t{picture->largest_width} * picture->largest_height);
 }
 
 }  // namespace quorvex::converter::codecs
