@@ -36,13 +36,33 @@ std::expected<FileHandle, std::error_code> open_regular_file(const std::filesyst
         return std::unexpected(last_error());
     }
     FileHandle file(fd);
+    if (auto regular = require_regular_file(file); !regular) return std::unexpected(regular.error());
+    return file;
+}
+
+std::expected<void, std::error_code> require_regular_file(const FileHandle& file) {
     struct stat metadata {};
-    if (::fstat(fd, &metadata) != 0) return std::unexpected(last_error());
+    if (::fstat(file.fd(), &metadata) != 0) return std::unexpected(last_error());
     if (S_ISDIR(metadata.st_mode)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
     if (!S_ISREG(metadata.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_supported));
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) return std::unexpected(last_error());
-    return file;
+    const int status = ::fcntl(file.fd(), F_GETFL);
+    if (status < 0 || ::fcntl(file.fd(), F_SETFL, status & ~O_NONBLOCK) != 0) return std::unexpected(last_error());
+    return {};
+}
+
+Result<std::filesystem::path> descriptor_path(const FileHandle& file) {
+    const std::string link = "/proc/self/fd/" + std::to_string(file.fd());
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::read_symlink(link, ec);
+    if (ec) return fail("Failed to find the path of an open file: " + ec.message());
+    // A pipe or socket reads "pipe:[...]".
+    if (!target.is_absolute()) return fail("An open file has no path: " + to_lossy_utf8(target.native()));
+    // A file removed before the look reads "<old path> (deleted)": no path leads to it.
+    struct stat metadata {};
+    if (::fstat(file.fd(), &metadata) != 0)
+        return fail("Failed to find the path of an open file: " + last_error().message());
+    if (metadata.st_nlink == 0) return fail("An open file was removed: " + to_lossy_utf8(target.native()));
+    return target;
 }
 
 Result<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {

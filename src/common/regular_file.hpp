@@ -44,6 +44,14 @@ private:
 std::expected<FileHandle, std::error_code> open_regular_file(const std::filesystem::path& path, int flags = O_RDONLY,
                                                              mode_t mode = 0);
 
+// The refusal of open_regular_file for a descriptor opened O_NONBLOCK: fails
+// for anything but a regular file, otherwise makes the descriptor blocking.
+std::expected<void, std::error_code> require_regular_file(const FileHandle& file);
+
+// Where an open descriptor leads: the path the kernel holds for it (links and
+// ".." as they were followed when it was opened, wherever they lead since).
+Result<std::filesystem::path> descriptor_path(const FileHandle& file);
+
 // The whole regular file at `path`; fails beyond `limit` bytes. The error's
 // message is the reason alone ("No such file or directory", "<path> is not a
 // regular file", "<path> is larger than <limit> bytes").

@@ -40,6 +40,21 @@ Result<std::filesystem::path> scoped_file(const FolderScope& scope, std::string_
     return resolved;
 }
 
+// The one open of a file to serve. The look above went by name, and the path
+// may lead elsewhere by now: the scope is decided again on what was opened.
+Result<ScopedFile> open_scoped(const FolderScope& scope, const std::filesystem::path& path, int& status) {
+    auto opened = scope.open(path);
+    if (!opened) {
+        status = 403;
+        return opened;
+    }
+    if (!require_regular_file(opened->file)) {
+        status = 404;
+        return fail("Not a file: " + path.string());
+    }
+    return opened;
+}
+
 // "<edge>/<encoded path>" after the prefix.
 std::optional<std::uint32_t> thumbnail_edge(std::string_view& rest) {
     const auto slash = rest.find('/');
@@ -60,8 +75,12 @@ window::SchemeReply serve_thumbnail(const FolderScope& scope, std::string_view r
     if (!file) return refusal(status, file.error().outermost());
 
     window::SchemeReply reply;
-    reply.deferred = [thumbnails, path = std::move(*file), edge = *edge]() {
-        auto made = thumbnails->get(path, edge);
+    reply.deferred = [scope, thumbnails, path = std::move(*file), edge = *edge]() {
+        thumbnails->before_open(path);
+        int status = 200;
+        auto opened = open_scoped(scope, path, status);
+        if (!opened) return refusal(status, opened.error().outermost());
+        auto made = thumbnails->get(*opened, edge);
         // Not decodable here either: the page shows its icon as for any picture it cannot load.
         if (!made) return refusal(404, made.error().joined());
         window::SchemeReply answer;
@@ -84,9 +103,11 @@ window::SchemeReply serve_asset_request(const FolderScope& scope, std::string_vi
     int status = 200;
     auto file = scoped_file(scope, raw, status);
     if (!file) return refusal(status, file.error().outermost());
+    auto opened = open_scoped(scope, *file, status);
+    if (!opened) return refusal(status, opened.error().outermost());
     window::SchemeReply reply;
-    reply.content_type = content_type_for(file->string(), "");
-    reply.file = std::move(*file);
+    reply.content_type = content_type_for(opened->path.string(), "");
+    reply.file = std::move(opened->file);
     return reply;
 }
 

@@ -1,6 +1,10 @@
 #include "app/desktop/folder_scope.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 
 #include "platform/user_dirs/user_dirs.hpp"
 
@@ -69,10 +73,25 @@ Result<fs::path> FolderScope::resolve(const fs::path& path) const {
     std::error_code ec;
     fs::path canonical = fs::canonical(path, ec);
     if (ec) return fail("Failed to resolve path " + path.string() + ": " + ec.message());
-    const bool allowed = std::any_of(folders_.begin(), folders_.end(),
-                                     [&](const fs::path& folder) { return is_within(canonical, folder); });
-    if (!allowed) return fail("Path is outside the allowed folders: " + path.string());
+    if (!contains(canonical)) return fail("Path is outside the allowed folders: " + path.string());
     return canonical;
+}
+
+Result<ScopedFile> FolderScope::open(const fs::path& path) const {
+    if (!path.is_absolute()) return fail("Path is outside the allowed folders: " + path.string());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail("Failed to open " + path.string() + ": " + std::generic_category().message(errno));
+    ScopedFile opened{FileHandle(fd), {}};
+    auto real = descriptor_path(opened.file);
+    if (!real) return fail(std::move(real.error()), "Failed to open " + path.string());
+    if (!contains(*real)) return fail("Path is outside the allowed folders: " + path.string());
+    opened.path = std::move(*real);
+    return opened;
+}
+
+bool FolderScope::contains(const fs::path& canonical) const {
+    return std::any_of(folders_.begin(), folders_.end(),
+                       [&](const fs::path& folder) { return is_within(canonical, folder); });
 }
 
 }  // namespace quorvex::desktop

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/regular_file.hpp"
 
 namespace quorvex::desktop {
 
@@ -17,6 +18,12 @@ enum class ScopeFolder { Home, Document, Download, Picture, Desktop, AppData, Te
 
 // "$HOME/**", "$DOCUMENT/**", ...
 std::string scope_pattern_text(ScopeFolder folder);
+
+// A file opened inside the scope, and the path its descriptor leads to.
+struct ScopedFile {
+    FileHandle file;
+    std::filesystem::path path;
+};
 
 class FolderScope {
 public:
@@ -29,9 +36,18 @@ public:
     // ("Path is outside the allowed folders: ..." or the lookup's failure).
     Result<std::filesystem::path> resolve(const std::filesystem::path& path) const;
 
+    // Opens `path` for reading (never waiting on a named pipe) and decides on
+    // the file actually opened: the descriptor's own path must lie inside, so
+    // a link swapped in after an earlier look at the path cannot lead out.
+    // Read only through the descriptor. What it opened may still be a folder
+    // or a device (require_regular_file tells).
+    Result<ScopedFile> open(const std::filesystem::path& path) const;
+
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
 
 private:
+    bool contains(const std::filesystem::path& canonical) const;
+
     std::vector<std::filesystem::path> folders_;  // canonical where they exist
 };
 

@@ -1,5 +1,11 @@
 #include "app/desktop/thumbnail_cache.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "converter/commands/conversion_admission.hpp"
 #include "converter/formats/thumbnail.hpp"
 
 namespace quorvex::desktop {
@@ -9,12 +15,13 @@ namespace fs = std::filesystem;
 ThumbnailCache::ThumbnailCache(std::size_t byte_limit, std::ptrdiff_t parallel)
     : byte_limit_(byte_limit), parallel_(static_cast<std::uint64_t>(parallel > 0 ? parallel : 1)) {}
 
-Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const fs::path& path, std::uint32_t edge) {
-    std::error_code ec;
-    const auto modified = fs::last_write_time(path, ec);
-    if (ec) return fail("Failed to read " + path.string() + ": " + ec.message());
-    const auto size = fs::file_size(path, ec);
-    if (ec) return fail("Failed to read " + path.string() + ": " + ec.message());
+Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const ScopedFile& file, std::uint32_t edge) {
+    const fs::path& path = file.path;
+    struct stat metadata {};
+    if (::fstat(file.file.fd(), &metadata) != 0)
+        return fail("Failed to read " + path.string() + ": " + std::generic_category().message(errno));
+    const std::int64_t modified = std::int64_t{metadata.st_mtim.tv_sec} * 1'000'000'000 + metadata.st_mtim.tv_nsec;
+    const auto size = static_cast<std::uintmax_t>(metadata.st_size);
 
     std::string key = std::to_string(edge) + ':' + path.string();
     if (auto held = find(key, modified, size)) return held;
@@ -30,7 +37,10 @@ Result<std::shared_ptr<const std::string>> ThumbnailCache::get(const fs::path& p
     };
     auto made = [&] {
         const TurnDone done{*this};
-        return converter::render_thumbnail(path, edge);
+        // A tiny file may declare a huge picture: its decode waits for room
+        // beside the others and the conversions running, holding its turn.
+        const auto admitted = converter::admit_thumbnail(file.file, path, edge);
+        return converter::render_thumbnail(file.file, path, edge);
     }();
     if (!made) return fail(std::move(made).error(), "Failed to make a thumbnail of " + path.string());
 
@@ -58,13 +68,13 @@ std::size_t ThumbnailCache::held_bytes() const {
     return held_;
 }
 
-std::shared_ptr<const std::string> ThumbnailCache::find(const std::string& key, fs::file_time_type modified,
+std::shared_ptr<const std::string> ThumbnailCache::find(const std::string& key, std::int64_t modified_ns,
                                                         std::uintmax_t size) {
     std::lock_guard lock(mutex_);
     auto found = index_.find(key);
     if (found == index_.end()) return nullptr;
     const Order::iterator entry = found->second;
-    if (entry->modified != modified || entry->size != size) return nullptr;
+    if (entry->modified_ns != modified_ns || entry->size != size) return nullptr;
     order_.splice(order_.begin(), order_, entry);
     return entry->bytes;
 }

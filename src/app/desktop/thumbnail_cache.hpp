@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/desktop/folder_scope.hpp"
 #include "common/error.hpp"
 
 namespace quorvex::desktop {
@@ -21,23 +23,32 @@ public:
     // `byte_limit` bounds the renditions held; at most `parallel` are made at once.
     ThumbnailCache(std::size_t byte_limit, std::ptrdiff_t parallel);
 
-    // The rendition of the file at `path` (canonical) whose shorter side is
-    // `edge`; made anew when the file changed since it was cached.
-    Result<std::shared_ptr<const std::string>> get(const std::filesystem::path& path, std::uint32_t edge);
+    // The rendition of the opened file whose shorter side is `edge`; made
+    // anew when the file changed since it was cached. The file is read
+    // through its descriptor alone. A rendition not cached waits for one of
+    // the turns, then for its decode's pixels in the process-wide budget that
+    // conversions take too.
+    Result<std::shared_ptr<const std::string>> get(const ScopedFile& file, std::uint32_t edge);
+
+    // For tests: called by the asset route right before it opens a file for
+    // a rendition, on the thread that makes it. Unset in the program.
+    std::function<void(const std::filesystem::path&)> before_open_for_test;
+    void before_open(const std::filesystem::path& path) const {
+        if (before_open_for_test) before_open_for_test(path);
+    }
 
     std::size_t held_bytes() const;
 
 private:
     struct Entry {
         std::string key;
-        std::filesystem::file_time_type modified;
+        std::int64_t modified_ns = 0;  // last write, nanoseconds since the epoch
         std::uintmax_t size = 0;
         std::shared_ptr<const std::string> bytes;
     };
     using Order = std::list<Entry>;  // most recently used first
 
-    std::shared_ptr<const std::string> find(const std::string& key, std::filesystem::file_time_type modified,
-                                            std::uintmax_t size);
+    std::shared_ptr<const std::string> find(const std::string& key, std::int64_t modified_ns, std::uintmax_t size);
     void keep(Entry entry);
 
     // Renditions start in the order they were asked for, at most `parallel_`

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "converter/formats/resize/plan.hpp"
+#include "converter/formats/thumbnail.hpp"
 
 namespace quorvex::converter {
 
@@ -24,6 +25,12 @@ std::optional<encoders::PixelAdmission::Ticket> admit_conversion(const std::file
                                                                  const records::ConversionOptions& options) {
     if (options.format != records::OutputFormat::Avif) return std::nullopt;
     return encoders::avif_admission().admit(admission_pixels(probe_image_header(input), options));
+}
+
+encoders::PixelAdmission::Ticket admit_thumbnail(const FileHandle& file, const std::filesystem::path& name,
+                                                 std::uint32_t edge) {
+    encoders::PixelAdmission& admission = encoders::avif_admission();
+    return admission.admit(thumbnail_decode_pixels(file, name, edge).value_or(admission.budget()));
 }
 
 }  // namespace quorvex::converter

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/regular_file.hpp"
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/encode/avif_admission.hpp"
 #include "records/conversion_options.hpp"
@@ -26,5 +27,12 @@ std::uint64_t admission_pixels(const std::optional<ImageFacts>& facts, const rec
 // its own (a command's, the watch's), never a pool thread.
 std::optional<encoders::PixelAdmission::Ticket> admit_conversion(const std::filesystem::path& input,
                                                                  const records::ConversionOptions& options);
+
+// Blocks the calling thread until the decode of a thumbnail of `file` (named
+// `name`) is admitted under the same budget, so that thumbnails wait beside
+// conversions rather than stack: its pixels as the header tells them, the
+// whole budget when it tells nothing. Never on a pool thread.
+[[nodiscard]] encoders::PixelAdmission::Ticket admit_thumbnail(const FileHandle& file,
+                                                               const std::filesystem::path& name, std::uint32_t edge);
 
 }  // namespace quorvex::converter

@@ -1,11 +1,18 @@
 #include "converter/formats/thumbnail.hpp"
 
 #include <algorithm>
+#include <array>
+#include <exception>
 #include <optional>
 
+#include "common/text.hpp"
+#include "converter/formats/decode/file_ranges.hpp"
+#include "converter/formats/decode/header_probes.hpp"
+#include "converter/formats/decode/jpeg_reduction.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/row_sink.hpp"
 #include "converter/formats/encode/encode.hpp"
+#include "converter/formats/format_table.hpp"
 #include "converter/formats/orient/orientation.hpp"
 #include "converter/formats/orient/source_orientation.hpp"
 #include "converter/formats/resize/resize.hpp"
@@ -55,12 +62,39 @@ Dimensions thumbnail_size(Dimensions stored, std::uint32_t edge) {
     return {scaled(stored.width), scaled(stored.height)};
 }
 
-Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uint32_t edge) {
+std::optional<std::uint64_t> thumbnail_decode_pixels(const FileHandle& file, const std::filesystem::path& name,
+                                                    std::uint32_t edge) {
+    try {
+        auto ranges = decode_io::FileRanges::open(file);
+        if (!ranges) return std::nullopt;
+        // libheif, chosen by the extension, holds every picture the file
+        // declares, however small the primary one built from them.
+        const InputExtension* extension = find_input_extension(lower_extension(name));
+        if (extension != nullptr && !extension->format) return codecs::heif_header_largest_pixels(*ranges);
+
+        const SourceShape shape = probe_source_shape(*ranges);
+        if (!shape.facts) return std::nullopt;
+        const Dimensions stored{shape.facts->width, shape.facts->height};
+        std::array<std::uint8_t, 2> head{};
+        const auto got = ranges->read_at(0, head);
+        const bool jpeg = got && *got == head.size() && head[0] == 0xFF && head[1] == 0xD8;
+        // A progressive JPEG holds its whole picture's coefficients however it is reduced.
+        if (!jpeg || shape.layered) return std::uint64_t{stored.width} * stored.height;
+        const std::uint32_t reduction = jpeg_reduction_for(stored, thumbnail_size(stored, edge));
+        const auto reduced = [&](std::uint32_t side) { return std::uint64_t{(side + reduction - 1) / reduction}; };
+        return reduced(stored.width) * reduced(stored.height);
+    } catch (const std::exception&) {
+        // Like the probe, this never fails: the size counts as unknown.
+        return std::nullopt;
+    }
+}
+
+Result<std::string> render_thumbnail(const FileHandle& file, const std::filesystem::path& name, std::uint32_t edge) {
     // The shorter side is the same before and after a turn, so the picture is
     // shrunk as stored and only the small result is turned.
     const SmallestNeeded smallest = [edge](Dimensions stored) { return thumbnail_size(stored, edge); };
     ShrinkRows rows(edge);
-    auto input = read_input_image(path, &smallest, &rows);
+    auto input = read_input_image(file, name, &smallest, &rows);
     if (!input) return std::unexpected(std::move(input).error());
 
     Result<DecodedImage> small =
@@ -73,7 +107,7 @@ Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uin
     if (!small) return std::unexpected(std::move(small).error());
     input->image = DecodedImage{};
 
-    const Orientation turn = read_source_orientation(path);
+    const Orientation turn = read_source_orientation(file, name);
     if (turn != Orientation::Upright) *small = turn_image(*small, turn);
 
     auto encoded = encode_image(*small, records::OutputFormat::Webp, kWebpQuality, kWebpSpeed, false);

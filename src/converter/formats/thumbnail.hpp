@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "common/error.hpp"
+#include "common/regular_file.hpp"
 #include "converter/formats/decoded_image.hpp"
 
 namespace quorvex::converter {
@@ -19,9 +21,18 @@ inline constexpr std::uint32_t kMaxThumbnailEdge = 512;
 // already that small keeps its size.
 Dimensions thumbnail_size(Dimensions stored, std::uint32_t edge);
 
+// The pixels a rendition's decode holds, from the file's header: a
+// sequential JPEG its size as reduced in the DCT, a HEIF file the largest
+// picture it declares, anything else its stored size. Nothing when the
+// header tells nothing. `name` gives the extension.
+std::optional<std::uint64_t> thumbnail_decode_pixels(const FileHandle& file, const std::filesystem::path& name,
+                                                    std::uint32_t edge);
+
 // The image decoded no larger than needed (a JPEG reduced in the DCT, rows of
 // other streamable formats shrunk as they arrive), scaled to thumbnail_size,
-// turned upright and encoded as WebP.
-Result<std::string> render_thumbnail(const std::filesystem::path& path, std::uint32_t edge);
+// turned upright and encoded as WebP. The file is one the caller has open and
+// has decided on; it is read through that descriptor alone, never by name.
+// `name` gives the extension.
+Result<std::string> render_thumbnail(const FileHandle& file, const std::filesystem::path& name, std::uint32_t edge);
 
 }  // namespace quorvex::converter

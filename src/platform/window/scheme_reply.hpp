@@ -1,12 +1,13 @@
 #pragma once
 // What a custom URI scheme answers for one request of the web view.
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/regular_file.hpp"
 
 namespace quorvex::window {
 
@@ -16,8 +17,9 @@ struct SchemeReply {
     std::string content_type = "application/octet-stream";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    // When set, the file is streamed from disk instead of `body`.
-    std::optional<std::filesystem::path> file;
+    // When set, this open file is streamed instead of `body`, from its start:
+    // the one that was decided on, whatever its path leads to since.
+    std::optional<FileHandle> file;
     std::string error;
     // When set, the answer is slow to make: it is made by calling this on a
     // worker thread, and the request is finished with it on the main thread.

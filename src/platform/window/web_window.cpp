@@ -1,9 +1,15 @@
 #include "platform/window/web_window.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <functional>
+#include <system_error>
 
+#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
@@ -47,24 +53,13 @@ void finish_scheme_request(WebKitURISchemeRequest* request, SchemeReply reply) {
     GInputStream* stream = nullptr;
     gint64 length = -1;
     if (reply.file) {
-        GFile* file = g_file_new_for_path(reply.file->c_str());
-        GError* error = nullptr;
-        GFileInputStream* file_stream = g_file_read(file, nullptr, &error);
-        if (file_stream) {
-            GFileInfo* info = g_file_input_stream_query_info(file_stream, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
-            if (info) {
-                length = g_file_info_get_size(info);
-                g_object_unref(info);
-            }
-        }
-        g_object_unref(file);
-        if (!file_stream) {
-            std::string message = error ? error->message : "cannot read file";
-            g_clear_error(&error);
-            finish_with_error(request, 404, message);
+        struct stat metadata {};
+        if (::fstat(reply.file->fd(), &metadata) != 0 || ::lseek(reply.file->fd(), 0, SEEK_SET) != 0) {
+            finish_with_error(request, 404, std::generic_category().message(errno));
             return;
         }
-        stream = G_INPUT_STREAM(file_stream);
+        length = static_cast<gint64>(metadata.st_size);
+        stream = g_unix_input_stream_new(reply.file->release(), TRUE);
     } else {
         length = static_cast<gint64>(reply.body.size());
         stream = memory_stream(std::move(reply.body));

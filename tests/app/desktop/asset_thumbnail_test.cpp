@@ -1,9 +1,11 @@
 // Thumbnails served by the asset route: made by our decoders from real photos,
-// upright, small, scoped like the files themselves, and cached by file state.
+// upright, small, scoped like the files themselves (decided on the file
+// actually opened), and cached by file state.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -15,30 +17,15 @@
 #include "support/result_matchers.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
+#include "asset_addresses.hpp"
 
 namespace quorvex::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ScratchDir;
-
-std::string encoded(const fs::path& p) {
-    std::string out;
-    for (unsigned char c : p.string()) {
-        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
-            out += static_cast<char>(c);
-        } else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
-std::string thumbnail_address(const fs::path& p, int edge) {
-    return "/thumbnail/" + std::to_string(edge) + "/" + encoded(p);
-}
+using test::encoded;
+using test::thumbnail_address;
 
 struct ThumbnailRoute : ::testing::Test {
     ScratchDir temp;
@@ -53,6 +40,13 @@ struct ThumbnailRoute : ::testing::Test {
         EXPECT_TRUE(reply.deferred) << address;
         if (!reply.deferred) return reply;
         return reply.deferred();
+    }
+
+    // A rendition of a file opened inside the scope.
+    Result<std::shared_ptr<const std::string>> made(ThumbnailCache& from, const fs::path& file, std::uint32_t edge) {
+        auto opened = scope.open(file);
+        if (!opened) return std::unexpected(opened.error());
+        return from.get(*opened, edge);
     }
 
     // The served WebP decoded again by the engine.
@@ -145,22 +139,107 @@ TEST_F(ThumbnailRoute, RefusesWhatTheFileRouteRefusesAndEdgesOutOfRange) {
     const auto whole = serve_asset_request(scope, "/" + encoded(photo), &cache);
     EXPECT_EQ(whole.status, 200);
     EXPECT_FALSE(whole.deferred);
-    EXPECT_EQ(whole.file, fs::canonical(photo));
+    ASSERT_TRUE(whole.file);
+    EXPECT_EQ(descriptor_path(*whole.file), fs::canonical(photo));
+}
+
+// The route looks at the path when the request arrives, but the thumbnail is
+// made later, once a turn comes: a path swapped for a link to a picture
+// outside the folders in between must not bring that picture in.
+TEST_F(ThumbnailRoute, APathSwappedForALinkOutsideBeforeTheOpenIsRefused) {
+    const fs::path outside = temp.path() / "outside";
+    test::write_file(outside / "race.png", test::make_png({.width = 300, .height = 100, .seed = 7}));
+    struct Case {
+        const char* name;
+        fs::path requested;
+        fs::path swapped;  // replaced by a link to `outside` or into it
+        fs::path target;
+    };
+    const Case cases[] = {
+        {"the file", temp.path() / "allowed/race.png", temp.path() / "allowed/race.png", outside / "race.png"},
+        {"a parent folder", temp.path() / "allowed/folder/race.png", temp.path() / "allowed/folder", outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_file(c.requested, test::make_png({.width = 100, .height = 100}));
+        const auto reply = serve_asset_request(scope, thumbnail_address(c.requested, 48), &cache);
+        ASSERT_EQ(reply.status, 200) << reply.error;
+        ASSERT_TRUE(reply.deferred);
+
+        cache.before_open_for_test = [&c](const fs::path&) {
+            fs::remove_all(c.swapped);
+            fs::create_symlink(c.target, c.swapped);
+        };
+        const auto answer = reply.deferred();
+        cache.before_open_for_test = nullptr;
+        EXPECT_EQ(answer.status, 403) << answer.error;
+        EXPECT_TRUE(answer.body.empty());
+        EXPECT_NE(answer.error.find("outside the allowed folders"), std::string::npos) << answer.error;
+    }
+}
+
+// Links inside the folders are served by where they lead, by both routes.
+TEST_F(ThumbnailRoute, ALinkIsServedOnlyWhenItLeadsInside) {
+    const fs::path allowed = temp.path() / "allowed";
+    test::write_file(temp.path() / "outside/secret.png", test::make_png({.width = 300, .height = 100}));
+    test::write_file(allowed / "inner.png", test::make_png({.width = 100, .height = 200}));
+    fs::create_symlink(temp.path() / "outside/secret.png", allowed / "to-outside.png");
+    fs::create_symlink(allowed / "inner.png", allowed / "folder-link.png");
+    fs::create_symlink(temp.path() / "outside", allowed / "outside-folder");
+    struct Case {
+        fs::path link;
+        int status;
+    };
+    const Case cases[] = {
+        {allowed / "to-outside.png", 403},
+        {allowed / "outside-folder/secret.png", 403},
+        {allowed / "folder-link.png", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const auto thumbnail = fetch(thumbnail_address(c.link, 48));
+        EXPECT_EQ(thumbnail.status, c.status) << thumbnail.error;
+        const auto file = serve_asset_request(scope, "/" + encoded(c.link), &cache);
+        EXPECT_EQ(file.status, c.status) << file.error;
+        if (c.status != 200) continue;
+        EXPECT_EQ(decoded(thumbnail).width, 48u);
+        ASSERT_TRUE(file.file);
+        EXPECT_EQ(descriptor_path(*file.file), fs::canonical(allowed / "inner.png"));
+    }
+}
+
+// The file route answers with the file it decided on, already open: what its
+// path leads to afterwards is not what the window streams.
+TEST_F(ThumbnailRoute, TheFileRouteHandsOverTheFileItDecidedOn) {
+    const fs::path race = temp.write("allowed/race.png", "inside");
+    temp.write("outside/secret.png", "outside, and longer");
+    auto reply = serve_asset_request(scope, "/" + encoded(race), &cache);
+    ASSERT_EQ(reply.status, 200) << reply.error;
+    ASSERT_TRUE(reply.file);
+    EXPECT_EQ(reply.content_type, "image/png");
+
+    fs::remove(race);
+    fs::create_symlink(temp.path() / "outside/secret.png", race);
+    std::string streamed(64, '\0');
+    const ssize_t got = ::pread(reply.file->fd(), streamed.data(), streamed.size(), 0);
+    ASSERT_GE(got, 0);
+    streamed.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(streamed, "inside");
 }
 
 TEST_F(ThumbnailRoute, CachedUntilTheFileChangesAndBoundedInBytes) {
     const fs::path file = temp.path() / "allowed/pic.png";
     test::write_file(file, test::make_png({.width = 400, .height = 200}));
-    auto first = cache.get(file, 64);
+    auto first = made(cache, file, 64);
     ASSERT_OK(first);
-    auto again = cache.get(file, 64);
+    auto again = made(cache, file, 64);
     ASSERT_OK(again);
     EXPECT_EQ(first->get(), again->get());  // no second decode
 
     // Rewritten in place with another size: a new rendition.
     test::write_file(file, test::make_png({.width = 200, .height = 400}));
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
-    auto changed = cache.get(file, 64);
+    auto changed = made(cache, file, 64);
     ASSERT_OK(changed);
     EXPECT_NE(first->get(), changed->get());
     window::SchemeReply reply;
@@ -175,10 +254,10 @@ TEST_F(ThumbnailRoute, CachedUntilTheFileChangesAndBoundedInBytes) {
     for (int i = 0; i < 12; ++i) {
         const fs::path other = temp.path() / ("allowed/noise" + std::to_string(i) + ".png");
         test::write_file(other, test::make_png({.width = 200, .height = 400, .seed = static_cast<std::uint32_t>(i + 2)}));
-        auto made = small.get(other, 64);
-        ASSERT_OK(made);
+        auto rendition = made(small, other, 64);
+        ASSERT_OK(rendition);
         // Within the bound, or holding the newest alone.
-        EXPECT_TRUE(small.held_bytes() <= bound || small.held_bytes() == (*made)->size()) << small.held_bytes();
+        EXPECT_TRUE(small.held_bytes() <= bound || small.held_bytes() == (*rendition)->size()) << small.held_bytes();
     }
 }
 

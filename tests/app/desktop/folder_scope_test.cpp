@@ -30,7 +30,7 @@ struct ScopeFixture : ::testing::Test {
     }
 };
 
-TEST_F(ScopeFixture, ResolvesOnlyWhatLiesInside) {
+TEST_F(ScopeFixture, ResolvesAndOpensOnlyWhatLiesInside) {
     struct Case {
         fs::path path;
         bool allowed;
@@ -55,7 +55,17 @@ TEST_F(ScopeFixture, ResolvesOnlyWhatLiesInside) {
         if (resolved) {
             EXPECT_TRUE(resolved->is_absolute());
         }
+        // Opened, the same is decided on where the descriptor leads.
+        auto opened = scope.open(c.path);
+        EXPECT_EQ(opened.has_value(), c.allowed) << c.path;
+        if (opened && resolved) {
+            EXPECT_EQ(opened->path, *resolved);
+        }
     }
+    const auto refused = scope.open(allowed / "link-out.png");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().outermost(),
+              "Path is outside the allowed folders: " + (allowed / "link-out.png").string());
     EXPECT_EQ(scope.resolve(allowed / "link-out.png").error().outermost(),
               "Path is outside the allowed folders: " + (allowed / "link-out.png").string());
 }
@@ -84,7 +94,7 @@ TEST_F(ScopeFixture, AssetRequestsServeFilesInsideOnly) {
     EXPECT_EQ(ok.status, 200);
     EXPECT_EQ(ok.content_type, "image/png");
     ASSERT_TRUE(ok.file);
-    EXPECT_EQ(*ok.file, fs::canonical(allowed / "pic.png"));
+    EXPECT_EQ(descriptor_path(*ok.file), fs::canonical(allowed / "pic.png"));
 
     EXPECT_EQ(serve_asset_request(scope, encoded(allowed / "link-out.png")).status, 403);
     EXPECT_EQ(serve_asset_request(scope, encoded(allowed / "../outside/secret.png")).status, 403);

@@ -53,12 +53,20 @@ bool is_layered(FileRanges& file) {
 }  // namespace
 
 SourceShape probe_source_shape(const std::filesystem::path& path) {
-    SourceShape shape;
     try {
         auto file = decode_io::FileRanges::open(path);
-        if (!file) return shape;
-        shape.facts = probe_file_ranges(*file);
-        if (shape.facts) shape.layered = is_layered(*file);
+        if (!file) return SourceShape{};
+        return probe_source_shape(*file);
+    } catch (const std::exception&) {
+        return SourceShape{};
+    }
+}
+
+SourceShape probe_source_shape(FileRanges& file) {
+    SourceShape shape;
+    try {
+        shape.facts = probe_file_ranges(file);
+        if (shape.facts) shape.layered = is_layered(file);
     } catch (const std::exception&) {
         // Like the probe, this never fails: the file counts as unknown.
         return SourceShape{};

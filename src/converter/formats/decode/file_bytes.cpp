@@ -22,6 +22,16 @@ std::expected<InputFile, std::error_code> InputFile::open(const std::filesystem:
     return InputFile(std::move(*file));
 }
 
+std::expected<InputFile, std::error_code> InputFile::duplicate(const FileHandle& file) {
+    const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(last_error());
+    FileHandle copy(fd);
+    if (auto regular = require_regular_file(copy); !regular) return std::unexpected(regular.error());
+    // The duplicate shares the position with the caller's descriptor.
+    if (::lseek(fd, 0, SEEK_SET) != 0) return std::unexpected(last_error());
+    return InputFile(std::move(copy));
+}
+
 std::expected<std::size_t, std::error_code> InputFile::read_some(std::uint8_t* out, std::size_t capacity) {
     std::size_t done = 0;
     while (done < capacity) {

@@ -25,6 +25,10 @@ public:
     // Opens without waiting on a named pipe and refuses anything that is not
     // a regular file once open (the path may have changed since its stat).
     static std::expected<InputFile, std::error_code> open(const std::filesystem::path& path);
+    // A file the caller has open already (and has decided on): read through
+    // a duplicate of its descriptor, from the start, never opened by name.
+    // Only regular files are taken, as by open.
+    static std::expected<InputFile, std::error_code> duplicate(const FileHandle& file);
     InputFile(InputFile&&) noexcept = default;
     InputFile& operator=(InputFile&&) = delete;
 

@@ -5,13 +5,16 @@
 
 namespace quorvex::converter::decode_io {
 
-std::optional<FileRanges> FileRanges::open(const std::filesystem::path& path) {
-    auto file = InputFile::open(path);
+std::optional<FileRanges> FileRanges::over(std::expected<InputFile, std::error_code> file) {
     if (!file) return std::nullopt;
     const auto length = file->length();
     if (!length) return std::nullopt;
     return FileRanges(std::move(*file), *length);
 }
+
+std::optional<FileRanges> FileRanges::open(const std::filesystem::path& path) { return over(InputFile::open(path)); }
+
+std::optional<FileRanges> FileRanges::open(const FileHandle& file) { return over(InputFile::duplicate(file)); }
 
 std::optional<std::size_t> FileRanges::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
     if (offset >= length_) return std::size_t{0};

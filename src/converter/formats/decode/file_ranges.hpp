@@ -16,6 +16,8 @@ class FileRanges {
 public:
     // Nothing when the path is not a regular file that can be opened.
     static std::optional<FileRanges> open(const std::filesystem::path& path);
+    // The same over a file the caller has open already, never opened by name.
+    static std::optional<FileRanges> open(const FileHandle& file);
 
     // The length the file had when it was opened.
     std::uint64_t length() const { return length_; }
@@ -26,6 +28,7 @@ public:
     std::uint64_t bytes_read() const { return bytes_read_; }
 
 private:
+    static std::optional<FileRanges> over(std::expected<InputFile, std::error_code> file);
     FileRanges(InputFile file, std::uint64_t length) : file_(std::move(file)), length_(length) {}
     InputFile file_;
     std::uint64_t length_ = 0;

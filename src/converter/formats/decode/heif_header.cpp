@@ -37,9 +37,12 @@ bool grid_agrees(decode_io::FileRanges& file, const decode_io::ByteBuffer& head,
     return got && *got == wanted.size() && heif_boxes::grid_descriptor_agrees(wanted, grid);
 }
 
-}  // namespace
-
-std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
+// The header's primary picture, once every picture it declares passed the
+// decode limit as the decode holds it; `coded_pixels` gains the largest size
+// an item's parameter sets code, and `declared_holds` turns false when an
+// item is delivered at another size than its ispe declares.
+std::optional<heif_boxes::PrimaryPicture> checked_picture(decode_io::FileRanges& file, std::uint64_t& coded_pixels,
+                                                          bool& declared_holds) {
     decode_io::ByteBuffer head;
     if (!decode_io::read_head(file, head, decode_io::kFirstHead) || head.empty()) return std::nullopt;
     for (;;) {
@@ -67,12 +70,34 @@ std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
         };
         for (const auto& item : picture.coded_items) {
             const auto sizes = heif_boxes::coded_item_sps(item.ranges, read_file, kMostUnitsPerItem);
-            if (!sizes || !heif_boxes::shows_declared_size(item, *sizes)) return std::nullopt;
-            for (const auto& size : *sizes)
+            if (!sizes) return std::nullopt;
+            declared_holds = declared_holds && heif_boxes::shows_declared_size(item, *sizes);
+            for (const auto& size : *sizes) {
                 if (!check_allocation(size.coded.width, size.coded.height, layout)) return std::nullopt;
+                coded_pixels = std::max(coded_pixels, std::uint64_t{size.coded.width} * size.coded.height);
+            }
         }
-        return facts_of_layout(heif_layout(picture.has_alpha), picture.width, picture.height);
+        return picture;
     }
+}
+
+}  // namespace
+
+std::optional<ImageFacts> heif_header_facts(decode_io::FileRanges& file) {
+    std::uint64_t coded_pixels = 0;
+    bool declared_holds = true;
+    const auto picture = checked_picture(file, coded_pixels, declared_holds);
+    if (!picture || !declared_holds) return std::nullopt;
+    return facts_of_layout(heif_layout(picture->has_alpha), picture->width, picture->height);
+}
+
+std::optional<std::uint64_t> heif_header_largest_pixels(decode_io::FileRanges& file) {
+    std::uint64_t largest = 0;
+    bool declared_holds = true;  // the pixels held are the coded ones either way
+    const auto picture = checked_picture(file, largest, declared_holds);
+    if (!picture) return std::nullopt;
+    largest = std::max(largest, std::uint64_t{picture->width} * picture->height);
+    return std::max(largest, std::uint64_t{picture->largest_width} * picture->largest_height);
 }
 
 }  // namespace quorvex::converter::codecs

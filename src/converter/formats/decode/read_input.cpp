@@ -34,23 +34,41 @@ std::uint64_t file_time(const struct timespec& ts) {
     return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
-Result<DecodedImage> decode_generic(const std::filesystem::path& path, const InputExtension& extension,
+Result<DecodedImage> decode_generic(decode_io::InputFile& file, const InputExtension& extension,
                                     const SmallestNeeded* smallest, RowSink* rows) {
-    auto file = decode_io::InputFile::open(path);
-    if (!file) return fail(system_error(file.error()), "Failed to open input file");
-
     decode_io::ByteBuffer bytes;
     bytes.resize(codecs::kSignatureLength);
-    auto head = file->read_some(bytes.data(), bytes.size());
+    auto head = file.read_some(bytes.data(), bytes.size());
     if (!head) return fail(system_error(head.error()), "Failed to detect input format");
     bytes.resize(*head);
 
     auto format = codecs::format_from_signature(bytes);
     if (!format) format = extension.format;
 
-    if (auto rest = file->read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
+    if (auto rest = file.read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
     return with_context(codecs::decode_as(*format, bytes, smallest, rows), "Failed to decode image");
+}
+
+// libheif by extension, the generic decoders by content.
+Result<DecodedImage> decode_file(decode_io::InputFile& file, const InputExtension& extension,
+                                 const SmallestNeeded* smallest, RowSink* rows) {
+    if (extension.format) return decode_generic(file, extension, smallest, rows);
+    decode_io::ByteBuffer bytes;
+    if (auto read = file.read_rest(bytes); !read) return fail(system_error(read.error()), "Failed to read input file");
+    return with_context(decode_heif(bytes), "Failed to decode HEIC/HEIF image");
+}
+
+// The facts of the metadata read, with the decoded image.
+DecodedInput decoded_input(DecodedImage image, std::filesystem::path canonical, const struct stat& st) {
+    const std::uint64_t written = file_time(st.st_mtim);
+    DecodedInput input;
+    input.image = std::move(image);
+    input.canonical_path = std::move(canonical);
+    input.last_write_time_low = static_cast<std::uint32_t>(written & 0xFFFFFFFFu);
+    input.last_write_time_high = static_cast<std::uint32_t>(written >> 32);
+    input.file_size = static_cast<std::uint64_t>(st.st_size);
+    return input;
 }
 
 }  // namespace
@@ -99,8 +117,8 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
         return fail(system_error({errno, std::system_category()}), "Failed to stat input file");
     if (auto regular = check_regular_input(path, st.st_mode); !regular)
         return std::unexpected(std::move(regular.error()));
-    const auto file_size = static_cast<std::uint64_t>(st.st_size);
-    if (auto ok = check_input_size_ceiling(file_size); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = check_input_size_ceiling(static_cast<std::uint64_t>(st.st_size)); !ok)
+        return std::unexpected(std::move(ok.error()));
 
     std::error_code ec;
     std::filesystem::path canonical = std::filesystem::canonical(path, ec);
@@ -112,18 +130,36 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
         if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
         image = with_context(decode_heif(*bytes), "Failed to decode HEIC/HEIF image");
     } else {
-        image = decode_generic(path, *input_extension, smallest, rows);
+        auto file = decode_io::InputFile::open(path);
+        if (!file) return fail(system_error(file.error()), "Failed to open input file");
+        image = decode_generic(*file, *input_extension, smallest, rows);
     }
     if (!image) return std::unexpected(std::move(image.error()));
+    return decoded_input(std::move(*image), std::move(canonical), st);
+}
 
-    const std::uint64_t written = file_time(st.st_mtim);
-    DecodedInput input;
-    input.image = std::move(*image);
-    input.canonical_path = std::move(canonical);
-    input.last_write_time_low = static_cast<std::uint32_t>(written & 0xFFFFFFFFu);
-    input.last_write_time_high = static_cast<std::uint32_t>(written >> 32);
-    input.file_size = file_size;
-    return input;
+Result<DecodedInput> read_input_image(const FileHandle& file, const std::filesystem::path& name,
+                                      const SmallestNeeded* smallest, RowSink* rows) {
+    const std::string extension = lower_extension(name);
+    const InputExtension* input_extension = find_input_extension(extension);
+    if (input_extension == nullptr) return fail("Unsupported input format: " + extension);
+
+    struct stat st {};
+    if (::fstat(file.fd(), &st) != 0)
+        return fail(system_error({errno, std::system_category()}), "Failed to stat input file");
+    if (auto regular = check_regular_input(name, st.st_mode); !regular)
+        return std::unexpected(std::move(regular.error()));
+    if (auto ok = check_input_size_ceiling(static_cast<std::uint64_t>(st.st_size)); !ok)
+        return std::unexpected(std::move(ok.error()));
+
+    auto canonical = descriptor_path(file);
+    if (!canonical) return fail(std::move(canonical.error()), "Failed to canonicalize input path");
+
+    auto input = decode_io::InputFile::duplicate(file);
+    if (!input) return fail(system_error(input.error()), "Failed to open input file");
+    auto image = decode_file(*input, *input_extension, smallest, rows);
+    if (!image) return std::unexpected(std::move(image.error()));
+    return decoded_input(std::move(*image), std::move(*canonical), st);
 }
 
 }  // namespace quorvex::converter

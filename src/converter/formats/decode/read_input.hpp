@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "common/regular_file.hpp"
 #include "converter/formats/decoded_image.hpp"
 #include "converter/formats/decode/row_sink.hpp"
 
@@ -60,6 +61,14 @@ Result<InputFileFacts> input_file_facts(const std::filesystem::path& path, const
 // image stays empty.
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest = nullptr,
                                       RowSink* rows = nullptr);
+
+// The same for a file the caller has open already and has decided on by what
+// it is (its descriptor's real path): the file is read from its start through
+// that descriptor, never opened again by name, so nothing swapped in at its
+// path since is read. `name` gives the extension and the messages; the
+// canonical path is where the descriptor leads.
+Result<DecodedInput> read_input_image(const FileHandle& file, const std::filesystem::path& name,
+                                      const SmallestNeeded* smallest = nullptr, RowSink* rows = nullptr);
 
 // Decodes a whole HEIF/HEIC file held in memory to Rgb8 or Rgba8.
 Result<DecodedImage> decode_heif(std::span<const std::uint8_t> bytes);

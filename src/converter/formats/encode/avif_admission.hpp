@@ -10,6 +10,8 @@
 // The budget is taken where conversions are started, before the input is
 // decoded: a batch launches pool tasks only for admitted files, so no pool
 // thread ever waits here and a waiting file holds no pixels yet.
+// The page's thumbnails wait here too, for the pixels their decode holds, so
+// that a screenful of tiny files declaring huge pictures does not stack.
 
 #include <cstdint>
 #include <deque>

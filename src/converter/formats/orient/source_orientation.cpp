@@ -154,16 +154,8 @@ Orientation webp_orientation(const Region& file) {
     return Orientation::Upright;
 }
 
-}  // namespace
-
-Orientation read_source_orientation(const fs::path& path) {
-    const InputExtension* extension = find_input_extension(lower_extension(path));
-    // HEIF/HEIC (the table's entries without a generic format): libheif turns them.
-    if (extension != nullptr && !extension->format) return Orientation::Upright;
-
-    auto opened = decode_io::FileRanges::open(path);
-    if (!opened) return Orientation::Upright;
-    decode_io::FileRanges& ranges = *opened;
+// The format chosen by content first, as the decoder chooses it.
+Orientation orientation_in_file(decode_io::FileRanges& ranges, const InputExtension* extension) {
     const Region file(ranges, 0, ranges.length());
 
     std::array<std::uint8_t, codecs::kSignatureLength> head{};
@@ -181,6 +173,25 @@ Orientation read_source_orientation(const fs::path& path) {
         case codecs::ImageFormat::Avif: return avif_orientation(ranges);
         default: return Orientation::Upright;
     }
+}
+
+}  // namespace
+
+Orientation read_source_orientation(const fs::path& path) {
+    const InputExtension* extension = find_input_extension(lower_extension(path));
+    // HEIF/HEIC (the table's entries without a generic format): libheif turns them.
+    if (extension != nullptr && !extension->format) return Orientation::Upright;
+    auto opened = decode_io::FileRanges::open(path);
+    if (!opened) return Orientation::Upright;
+    return orientation_in_file(*opened, extension);
+}
+
+Orientation read_source_orientation(const FileHandle& file, const fs::path& name) {
+    const InputExtension* extension = find_input_extension(lower_extension(name));
+    if (extension != nullptr && !extension->format) return Orientation::Upright;
+    auto opened = decode_io::FileRanges::open(file);
+    if (!opened) return Orientation::Upright;
+    return orientation_in_file(*opened, extension);
 }
 
 }  // namespace quorvex::converter

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "common/regular_file.hpp"
 #include "converter/formats/orient/orientation.hpp"
 
 namespace quorvex::converter {
@@ -15,5 +16,8 @@ namespace quorvex::converter {
 // HEIF/HEIC files are upright: libheif turns them while decoding. So is every
 // other format, and a file whose metadata cannot be read.
 Orientation read_source_orientation(const std::filesystem::path& path);
+// The same for a file the caller has open, read through its descriptor;
+// `name` gives the extension.
+Orientation read_source_orientation(const FileHandle& file, const std::filesystem::path& name);
 
 }  // namespace quorvex::converter
