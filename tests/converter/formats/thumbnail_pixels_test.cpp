@@ -42,10 +42,9 @@ TEST(ThumbnailDecodePixels, WhatTheDecodeHoldsFromTheHeader) {
         ASSERT_TRUE(file);
         EXPECT_EQ(thumbnail_decode_pixels(*file, c.file, 48), c.pixels);
     }
-    // The header of the crafted file does say 64 x 64.
-    const auto facts = probe_image_header(crafted("heic-coded-larger-than-ispe-within-limit.heic"));
-    ASSERT_TRUE(facts);
-    EXPECT_EQ(facts->width, 64u);
+    // Its header's 64 x 64 is not what it decodes to, so the header's facts
+    // stay silent and leave the answer to the decode.
+    EXPECT_FALSE(probe_image_header(crafted("heic-coded-larger-than-ispe-within-limit.heic")));
 }
 
 }  // namespace
