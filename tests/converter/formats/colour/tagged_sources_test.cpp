@@ -25,9 +25,10 @@ using records::OutputFormat;
 const fs::path kFixtures = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures/colour";
 
 // A P3 JPEG, an Adobe RGB PNG, a P3 HEIC (colr prof), a 10-bit AVIF with P3
-// nclx and no profile, a PNG with only gAMA (1.8), an Adobe RGB TIFF.
-const char* const kTaggedSources[] = {"p3.jpg",      "adobe-rgb.png", "p3.heic",
-                                      "p3-nclx.avif", "gamma18.png",   "adobe-rgb.tif"};
+// nclx and no profile, a PNG with only gAMA (1.8), an Adobe RGB TIFF, and a
+// CMYK JPEG (Adobe, YCCK) and TIFF through their press profile.
+const char* const kTaggedSources[] = {"p3.jpg",        "adobe-rgb.png", "p3.heic",  "p3-nclx.avif",
+                                      "gamma18.png",   "adobe-rgb.tif", "cmyk.jpg", "cmyk.tif"};
 
 ConversionOptions options_for(OutputFormat format, bool keep_metadata) {
     ConversionOptions o;
