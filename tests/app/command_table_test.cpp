@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 #include "capturing_app.hpp"
 #include "support/scratch_dir.hpp"
@@ -125,6 +127,32 @@ TEST_F(CommandTableTest, CallsRunConcurrently) {
     std::vector<std::future<test::Answer>> answers;
     for (int i = 0; i < 64; ++i) answers.push_back(test::start_call(*table, "get_session_stats", json::object()));
     for (auto& a : answers) EXPECT_EQ(a.get().body, "[0,0]");
+}
+
+// An exception that escapes a body still answers its call, in words the page
+// can show, and the call counts as done.
+TEST_F(CommandTableTest, ExceptionLeavingABodyIsItsErrorAnswer) {
+    auto& runtime = static_cast<RuntimeCommandTable&>(*table);
+    const struct {
+        const char* command;
+        void (*body)();
+        std::string answer;
+    } cases[] = {
+        {"runs_out_of_memory", [] { throw std::bad_alloc(); }, kCommandOutOfMemory},
+        {"throws_an_error", [] { throw std::runtime_error("broken"); }, "broken"},
+        {"throws_something_else", [] { throw 7; }, "Unknown error"},
+    };
+    for (const auto& c : cases) {
+        runtime.registry().add(c.command, [body = c.body](const std::string&, const CallPayload&,
+                                                          CommandContext&) -> CommandAnswer {
+            body();
+            return std::string("null");
+        });
+        const auto answer = call(*table, c.command);
+        EXPECT_FALSE(answer.ok) << c.command;
+        EXPECT_EQ(answer.body, c.answer);
+    }
+    table->drain();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "converter/commands/output_names.hpp"
 #include "converter/commands/progress_events.hpp"
 #include "converter/commands/run_totals.hpp"
+#include "converter/formats/out_of_memory.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "records/json.hpp"
 
@@ -73,8 +75,14 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
     std::optional<DecodedImage> turned;
     if (!outputs.empty()) {
         if (const Orientation turn = output_turn(request.inputPath, outputs.front(), request.options);
-            turn != Orientation::Upright)
-            turned = turn_image(*input->image, turn);
+            turn != Orientation::Upright) {
+            // The run has nothing to convert without its turned picture.
+            try {
+                turned = turn_image(*input->image, turn);
+            } catch (const std::bad_alloc&) {
+                return fail_run(Error(kNotEnoughMemory));
+            }
+        }
     }
     const DecodedImage& image = turned ? *turned : *input->image;
 

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -17,6 +18,7 @@
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
 #include "converter/formats/format_table.hpp"
+#include "converter/formats/out_of_memory.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -89,7 +91,7 @@ Result<InputFileFacts> input_file_facts(const std::filesystem::path& path, const
 }
 
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest,
-                                      RowSink* rows) {
+                                      RowSink* rows) try {
     const std::string extension = lower_extension(path);
     const InputExtension* input_extension = find_input_extension(extension);
     if (input_extension == nullptr) return fail("Unsupported input format: " + extension);
@@ -124,6 +126,8 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     input.last_write_time_high = static_cast<std::uint32_t>(written >> 32);
     input.file_size = file_size;
     return input;
+} catch (const std::bad_alloc&) {
+    return not_enough_memory();
 }
 
 }  // namespace quorvex::converter
