@@ -61,25 +61,30 @@ protected:
 };
 
 TEST_F(LowMemoryCommands, SingleConversionAnswersAndFreesTheGuard) {
+    // Noise compresses to more than the PNG encoder sets aside, so its
+    // output grows inside libpng's write callback and runs out there.
+    test::write_file(dir_ / "noise.png", test::make_png({800, 600, 8, 2}));
     bool out_of_memory = false;
     int round = 0;
-    for (const std::int64_t budget : budgets()) {
-        SCOPED_TRACE("budget " + std::to_string(budget));
-        // A copy of its own each time, so that the decode cache never has it.
-        const auto input = dir_ / ("big-" + std::to_string(++round) + ".jpg");
-        std::filesystem::copy_file(dir_ / "big.jpg", input);
-        const json args = {{"inputPath", input.string()},
-                           {"outputPath", (dir_ / "out.png").string()},
-                           {"options", {{"format", "png"}}}};
-        test::Answer answer;
-        {
-            test::HeapBudget limited(budget);
-            answer = test::call(*table_, "convert_image", args);
+    for (const char* source : {"big.jpg", "noise.png"}) {
+        for (const std::int64_t budget : budgets()) {
+            SCOPED_TRACE(std::string(source) + ", budget " + std::to_string(budget));
+            // A copy of its own each time, so that the decode cache never has it.
+            const auto input = dir_ / (std::to_string(++round) + "-" + source);
+            std::filesystem::copy_file(dir_ / source, input);
+            const json args = {{"inputPath", input.string()},
+                               {"outputPath", (dir_ / "out.png").string()},
+                               {"options", {{"format", "png"}}}};
+            test::Answer answer;
+            {
+                test::HeapBudget limited(budget);
+                answer = test::call(*table_, "convert_image", args);
+            }
+            EXPECT_FALSE(state().busy());
+            if (answer.ok) continue;
+            EXPECT_NE(answer.body, "std::bad_alloc");
+            out_of_memory = out_of_memory || answer.body == kNotEnoughMemory;
         }
-        EXPECT_FALSE(state().busy());
-        if (answer.ok) continue;
-        EXPECT_NE(answer.body, "std::bad_alloc");
-        out_of_memory = out_of_memory || answer.body == kNotEnoughMemory;
     }
     EXPECT_TRUE(out_of_memory) << "no budget ran out past the decoder's own checks";
 
