@@ -30,6 +30,7 @@ RuntimeCommandTable::RuntimeCommandTable(std::shared_ptr<AppHandle> app, std::op
 
 RuntimeCommandTable::~RuntimeCommandTable() {
     drain();
+    settings_lane_.join();
     pool_.join();
 }
 
@@ -81,7 +82,8 @@ bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload pa
         }
         respond(responder, std::move(answer));
     };
-    asio::post(pool_, std::move(task));
+    if (handler != nullptr && registry_.lane_of(name) == Lane::Settings) asio::post(settings_lane_, std::move(task));
+    else asio::post(pool_, std::move(task));
     return true;
 }
 

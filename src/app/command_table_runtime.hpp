@@ -59,7 +59,9 @@ private:
     std::mutex running_mutex_;
     std::condition_variable all_done_;
     std::size_t running_ = 0;
-    asio::thread_pool pool_;  // last: its threads stop before the rest goes away
+    // Last: their threads stop before the rest goes away.
+    asio::thread_pool pool_;
+    asio::thread_pool settings_lane_{1};  // Lane::Settings commands, one at a time
 };
 
 }  // namespace quorvex::app
