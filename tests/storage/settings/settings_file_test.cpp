@@ -303,7 +303,9 @@ TEST_F(SettingsFileTest, LockHeldByAnotherProcessAnswersEveryCommandAfterABounde
         ASSERT_TRUE(holder.held());
         for (const auto& [command, run] : commands) {
             auto answer = std::async(std::launch::async, run);
-            ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready) << command;
+            const bool answered = answer.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+            if (!answered) holder.release();  // so that the call can end and the test report it
+            ASSERT_TRUE(answered) << command;
             const Status status = answer.get();
             ASSERT_FALSE(status.has_value()) << command;
             EXPECT_EQ(status.error().outermost(), kSettingsLockedByProcess) << command;
