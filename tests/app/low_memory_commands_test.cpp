@@ -99,7 +99,8 @@ TEST_F(LowMemoryCommands, SingleConversionAnswersAndFreesTheGuard) {
 TEST_F(LowMemoryCommands, BatchRecordsTheFileAndEndsAsUsual) {
     const json request = {
         {"request",
-         {{"inputPaths", {(dir_ / "small-1.png").string(), (dir_ / "big.jpg").string(), (dir_ / "small-2.png").string()}},
+         {{"inputPaths",
+           {(dir_ / "small-1.png").string(), (dir_ / "big.jpg").string(), (dir_ / "small-2.png").string()}},
           {"outputDir", (dir_ / "out").string()},
           {"options", {{"format", "png"}}}}}};
     bool out_of_memory = false;

@@ -23,7 +23,8 @@ void* allocate(std::size_t size) {
         return nullptr;
     }
     void* block = std::malloc(size == 0 ? 1 : size);
-    if (block != nullptr) live.fetch_add(static_cast<std::int64_t>(::malloc_usable_size(block)), std::memory_order_relaxed);
+    if (block != nullptr)
+        live.fetch_add(static_cast<std::int64_t>(::malloc_usable_size(block)), std::memory_order_relaxed);
     return block;
 }
 

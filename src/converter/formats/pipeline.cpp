@@ -263,7 +263,8 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
 }
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
-                                                     const records::ConversionOptions& options, RowStreaming streaming) try {
+                                                     const records::ConversionOptions& options,
+                                                     RowStreaming streaming) try {
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     // The turn is read once the reader has accepted the file, and the plan
     // made from the upright size as soon as the stored size is known, so that

@@ -74,7 +74,8 @@ Result<SettingsFileGuard> SettingsFileGuard::take() {
     const bool waited_out_lately = now.time_since_epoch().count() < held_elsewhere_until.load();
     const auto deadline = waited_out_lately ? now : started + kSettingsLockWait;
     if (!lock_until(lock_file->fd(), deadline, lock_path)) {
-        if (!waited_out_lately) held_elsewhere_until.store((Clock::now() + kSettingsLockWait).time_since_epoch().count());
+        if (!waited_out_lately)
+            held_elsewhere_until.store((Clock::now() + kSettingsLockWait).time_since_epoch().count());
         return fail(kSettingsLockedByProcess);
     }
     held_elsewhere_until.store(0);
