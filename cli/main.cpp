@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <variant>
 
@@ -11,9 +12,19 @@
 
 namespace {
 
-quorvex::Status run_cli(const quorvex::cli::Cli& command) {
+quorvex::Status run_flow(const quorvex::cli::Cli& command) {
     if (const auto* info = std::get_if<quorvex::cli::InfoCommand>(&command)) return quorvex::cli::run_info(*info);
     return quorvex::cli::run_convert(std::get<quorvex::cli::ConvertCommand>(command));
+}
+
+// The engine answers running out of memory as an error of its own; memory
+// that runs out around it still ends in the one error line.
+quorvex::Status run_cli(const quorvex::cli::Cli& command) {
+    try {
+        return run_flow(command);
+    } catch (const std::bad_alloc&) {
+        return quorvex::fail("Not enough memory to complete this command");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // values. The argument errors are the page-visible texts of the table.
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -126,13 +127,25 @@ CommandAnswer answer_with(Result<T> result, Write write) {
 // JSON null on success.
 CommandAnswer answer_null(const Status& status);
 
+// Where a command's body runs: on the runtime's shared workers, or on the
+// settings lane, one at a time on a thread of its own. The settings commands
+// may wait (a bounded time) for a lock another process holds; on their own
+// lane their waiting never takes a worker from the other commands.
+enum class Lane : std::uint8_t { Shared, Settings };
+
 class CommandRegistry {
 public:
-    void add(std::string name, CommandHandler handler) { handlers_.insert_or_assign(std::move(name), std::move(handler)); }
+    void add(std::string name, CommandHandler handler, Lane lane = Lane::Shared) {
+        handlers_.insert_or_assign(std::move(name), Entry{std::move(handler), lane});
+    }
     // Exact, case-sensitive match.
     const CommandHandler* find(const std::string& name) const {
         const auto it = handlers_.find(name);
-        return it == handlers_.end() ? nullptr : &it->second;
+        return it == handlers_.end() ? nullptr : &it->second.handler;
+    }
+    Lane lane_of(const std::string& name) const {
+        const auto it = handlers_.find(name);
+        return it == handlers_.end() ? Lane::Shared : it->second.lane;
     }
     void add_async(std::string name, AsyncCommandHandler handler) {
         async_handlers_.insert_or_assign(std::move(name), std::move(handler));
@@ -144,7 +157,11 @@ public:
     std::size_t size() const { return handlers_.size() + async_handlers_.size(); }
 
 private:
-    std::unordered_map<std::string, CommandHandler> handlers_;
+    struct Entry {
+        CommandHandler handler;
+        Lane lane;
+    };
+    std::unordered_map<std::string, Entry> handlers_;
     std::unordered_map<std::string, AsyncCommandHandler> async_handlers_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -29,8 +30,32 @@ RuntimeCommandTable::RuntimeCommandTable(std::shared_ptr<AppHandle> app, std::op
 
 RuntimeCommandTable::~RuntimeCommandTable() {
     drain();
+    settings_lane_.join();
     pool_.join();
 }
+
+namespace {
+
+// An exception that left a body, as the error answer of its command. Making
+// the text may itself run out of memory: the answer is then empty, but it
+// still goes out.
+CommandAnswer exception_answer(std::exception_ptr thrown) noexcept {
+    try {
+        try {
+            std::rethrow_exception(std::move(thrown));
+        } catch (const std::bad_alloc&) {
+            return std::unexpected(std::string(kCommandOutOfMemory));
+        } catch (const std::exception& e) {
+            return std::unexpected(std::string(e.what()));
+        } catch (...) {
+            return std::unexpected(std::string("Unknown error"));
+        }
+    } catch (...) {
+        return std::unexpected(std::string());
+    }
+}
+
+}  // namespace
 
 bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload payload, Responder responder) {
     const CommandHandler* handler = registry_.find(name);
@@ -40,24 +65,25 @@ bool RuntimeCommandTable::invoke_handler(const std::string& name, CallPayload pa
         std::lock_guard lock(running_mutex_);
         ++running_;
     }
-    asio::post(pool_, [this, handler, async_handler, name, payload = std::move(payload),
-                       responder = std::move(responder)]() mutable {
+    auto task = [this, handler, async_handler, name, payload = std::move(payload),
+                 responder = std::move(responder)]() mutable {
         CommandContext context{states_, *app_, app_};
         if (async_handler != nullptr) {
             start_async(*async_handler, name, payload, context, std::move(responder));
             return;
         }
+        // Counted done on every way out, so that drain() never waits for a lost task.
+        const TaskDone done(*this);
         CommandAnswer answer;
         try {
             answer = (*handler)(name, payload, context);
-        } catch (const std::exception& e) {
-            answer = std::unexpected(std::string(e.what()));
         } catch (...) {
-            answer = std::unexpected(std::string("Unknown error"));
+            answer = exception_answer(std::current_exception());
         }
         respond(responder, std::move(answer));
-        task_done();
-    });
+    };
+    if (handler != nullptr && registry_.lane_of(name) == Lane::Settings) asio::post(settings_lane_, std::move(task));
+    else asio::post(pool_, std::move(task));
     return true;
 }
 
@@ -68,16 +94,14 @@ void RuntimeCommandTable::start_async(const AsyncCommandHandler& handler, const 
     AnswerCallback answer = [this, answered, responder = std::move(responder)](CommandAnswer result) {
         if (answered->exchange(true)) return;
         asio::post(pool_, [this, responder, result = std::move(result)]() mutable {
+            const TaskDone done(*this);
             respond(responder, std::move(result));
-            task_done();
         });
     };
     try {
         handler(name, payload, context, answer);
-    } catch (const std::exception& e) {
-        answer(std::unexpected(std::string(e.what())));
     } catch (...) {
-        answer(std::unexpected(std::string("Unknown error")));
+        answer(exception_answer(std::current_exception()));
     }
 }
 

@@ -16,6 +16,10 @@
 
 namespace quorvex::app {
 
+// The answer of a command whose body ran out of memory (one that lets
+// std::bad_alloc escape; the conversions answer their own message).
+inline constexpr const char* kCommandOutOfMemory = "Not enough memory to complete this command";
+
 class RuntimeCommandTable final : public CommandTable {
 public:
     // Bodies block on file and image work, so the pool has more threads than cores.
@@ -37,13 +41,27 @@ private:
     static void respond(const Responder& responder, CommandAnswer answer);
     void task_done();
 
+    // Counts a task done when it goes out of scope, however the task ends.
+    class TaskDone {
+    public:
+        explicit TaskDone(RuntimeCommandTable& table) : table_(table) {}
+        ~TaskDone() { table_.task_done(); }
+        TaskDone(const TaskDone&) = delete;
+        TaskDone& operator=(const TaskDone&) = delete;
+
+    private:
+        RuntimeCommandTable& table_;
+    };
+
     std::shared_ptr<AppHandle> app_;
     ManagedStates states_;
     CommandRegistry registry_;
     std::mutex running_mutex_;
     std::condition_variable all_done_;
     std::size_t running_ = 0;
-    asio::thread_pool pool_;  // last: its threads stop before the rest goes away
+    // Last: their threads stop before the rest goes away.
+    asio::thread_pool pool_;
+    asio::thread_pool settings_lane_{1};  // Lane::Settings commands, one at a time
 };
 
 }  // namespace quorvex::app

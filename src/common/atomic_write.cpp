@@ -1,6 +1,7 @@
 #include "common/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,20 @@ std::optional<pid_t> temporary_owner(std::string_view entry) {
     return pid;
 }
 
+// The longest name an entry of `folder` may have; NAME_MAX where the folder
+// cannot tell (it may not exist yet).
+std::size_t name_limit(const fs::path& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+// The first `size` bytes of `name` at most, not cutting a UTF-8 sequence.
+std::string name_prefix(const std::string& name, std::size_t size) {
+    if (name.size() <= size) return name;
+    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80) --size;
+    return name.substr(0, size);
+}
+
 bool process_has_ended(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 // An unnamed file in `folder` that disappears by itself unless linked, or -1
@@ -108,7 +123,9 @@ Status name_unnamed(int fd, const fs::path& temporary) {
 
 Replaceable replaceable(const fs::path& target, mode_t* mode) {
     struct stat st {};
-    if (::stat(target.c_str(), &st) != 0) return Replaceable::Yes;
+    // A link that leads round in a loop names no file to write through to;
+    // renaming over it would turn the link into a file.
+    if (::stat(target.c_str(), &st) != 0) return errno == ELOOP ? Replaceable::LinkLoop : Replaceable::Yes;
     if (mode != nullptr) *mode = st.st_mode;
     // A folder is left to the callers, which name it in their own words.
     if (S_ISDIR(st.st_mode)) return Replaceable::Yes;
@@ -127,6 +144,9 @@ Status check_replaceable(const fs::path& target, std::string_view what) {
         case Replaceable::NotRegular:
             return fail(std::string(what) + " is a " + std::string(file_kind_name(mode)) +
                         ", expected a regular file: " + to_lossy_utf8(target.native()));
+        case Replaceable::LinkLoop:
+            return fail(std::string(what) + " is a symbolic link loop, expected a regular file: " +
+                        to_lossy_utf8(target.native()));
         case Replaceable::NotWritable:
             return fail(std::string(what) + " is not writable, refusing to replace it: " +
                         to_lossy_utf8(target.native()));
@@ -135,10 +155,13 @@ Status check_replaceable(const fs::path& target, std::string_view what) {
 }
 
 fs::path temporary_path_for(const fs::path& target, std::string_view tag) {
-    fs::path name = "." + target.filename().string();
-    name += std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" + std::string(tag) +
-            std::string(TEMPORARY_END);
-    return target.parent_path() / name;
+    const std::string suffix = std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" + std::string(tag) +
+                               std::string(TEMPORARY_END);
+    // A target whose name nearly fills the folder's limit gets a temporary
+    // with its name cut short: the suffix alone keeps it unique.
+    const std::size_t limit = name_limit(target.parent_path());
+    const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() - 1 : 0;
+    return target.parent_path() / ("." + name_prefix(target.filename().string(), room) + suffix);
 }
 
 void remove_stale_temporaries(const fs::path& folder_path) {

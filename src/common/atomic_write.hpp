@@ -34,12 +34,14 @@ struct AtomicWriteOptions {
 // Whether an existing `target` (links followed) may be replaced by a written
 // file: a device, FIFO, socket or folder never is, nor a file the user has no
 // right to write (as `cp` would refuse it). An absent target may be created;
-// a folder is left to the caller. `mode`, when given, receives the target's.
-enum class Replaceable : std::uint8_t { Yes, NotRegular, NotWritable };
+// a folder is left to the caller; a link that loops is never replaced either.
+// `mode`, when given, receives the target's.
+enum class Replaceable : std::uint8_t { Yes, NotRegular, LinkLoop, NotWritable };
 Replaceable replaceable(const std::filesystem::path& target, mode_t* mode = nullptr);
 
 // Fails, naming the target as `what`, when it may not be replaced:
-// "<what> is a named pipe, expected a regular file: <path>" (or another kind) or
+// "<what> is a named pipe, expected a regular file: <path>" (or another kind,
+// "symbolic link loop" among them) or
 // "<what> is not writable, refusing to replace it: <path>".
 Status check_replaceable(const std::filesystem::path& target, std::string_view what);
 
@@ -51,7 +53,9 @@ Status check_replaceable(const std::filesystem::path& target, std::string_view w
 Status write_file_atomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                              const AtomicWriteOptions& options = {});
 
-// The hidden named temporary this process may use for `target`: ".<name>.quorvex-<pid>-<tag>.tmp".
+// The hidden named temporary this process may use for `target`:
+// ".<name>.quorvex-<pid>-<tag>.tmp", with <name> cut short where the whole
+// would pass the folder's limit on name length.
 std::filesystem::path temporary_path_for(const std::filesystem::path& target, std::string_view tag);
 
 // Removes the named temporaries in `folder` whose writing process has ended

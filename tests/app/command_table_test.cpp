@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 #include "capturing_app.hpp"
+#include "storage/settings/settings_file_guard.hpp"
+#include "support/lock_holder.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
 #include "app/command_table_runtime.hpp"
@@ -125,6 +132,74 @@ TEST_F(CommandTableTest, CallsRunConcurrently) {
     std::vector<std::future<test::Answer>> answers;
     for (int i = 0; i < 64; ++i) answers.push_back(test::start_call(*table, "get_session_stats", json::object()));
     for (auto& a : answers) EXPECT_EQ(a.get().body, "[0,0]");
+}
+
+// An exception that escapes a body still answers its call, in words the page
+// can show, and the call counts as done.
+TEST_F(CommandTableTest, ExceptionLeavingABodyIsItsErrorAnswer) {
+    auto& runtime = static_cast<RuntimeCommandTable&>(*table);
+    const struct {
+        const char* command;
+        void (*body)();
+        std::string answer;
+    } cases[] = {
+        {"runs_out_of_memory", [] { throw std::bad_alloc(); }, kCommandOutOfMemory},
+        {"throws_an_error", [] { throw std::runtime_error("broken"); }, "broken"},
+        {"throws_something_else", [] { throw 7; }, "Unknown error"},
+    };
+    for (const auto& c : cases) {
+        runtime.registry().add(c.command, [body = c.body](const std::string&, const CallPayload&,
+                                                          CommandContext&) -> CommandAnswer {
+            body();
+            return std::string("null");
+        });
+        const auto answer = call(*table, c.command);
+        EXPECT_FALSE(answer.ok) << c.command;
+        EXPECT_EQ(answer.body, c.answer);
+    }
+    table->drain();
+}
+
+// Settings commands waiting for a lock that another process keeps take no
+// worker from the other commands, however many wait; each answers the lock
+// message once its wait is over.
+TEST_F(CommandTableTest, SettingsCommandsWaitingForAnotherProcessLeaveTheOtherCommandsFree) {
+    test::ScratchDir dir;
+    ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    std::filesystem::create_directories(dir / "config" / "Quorvex");
+    test::LockHolder holder(dir / "config" / "Quorvex" / "settings.json.lock");
+    ASSERT_TRUE(holder.held());
+
+    std::vector<std::future<test::Answer>> waiting;
+    const json preset = {{"name", "P"}, {"description", ""}, {"options", json::object()}, {"isBuiltin", false}};
+    for (std::size_t i = 0; i < RuntimeCommandTable::default_worker_count() + 4; ++i) {
+        waiting.push_back(i % 2 == 0 ? test::start_call(*table, "get_settings", json::object())
+                                     : test::start_call(*table, "save_preset", json{{"preset", preset}}));
+    }
+
+    test::write_file(dir / "in.png", test::make_png({}));
+    auto converted = test::start_call(*table, "convert_image",
+                                      json{{"inputPath", (dir / "in.png").string()},
+                                           {"outputPath", (dir / "out.webp").string()},
+                                           {"options", {{"format", "webp"}}}});
+    auto watch = test::start_call(*table, "get_watch_status", json::object());
+    const auto answered_while_waiting = [](std::future<test::Answer>& answer) {
+        return answer.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    };
+    ASSERT_TRUE(answered_while_waiting(converted));
+    EXPECT_TRUE(converted.get().ok);
+    ASSERT_TRUE(answered_while_waiting(watch));
+    EXPECT_EQ(watch.get().body, "null");
+
+    for (auto& answer : waiting) {
+        ASSERT_TRUE(answered_while_waiting(answer));
+        const auto result = answer.get();
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.body, settings::kSettingsLockedByProcess);
+    }
+    holder.release();
+    EXPECT_TRUE(test::call(*table, "get_settings").ok);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

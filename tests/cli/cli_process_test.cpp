@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -34,22 +35,29 @@ struct CliRun {
     std::string err;
 };
 
-// Runs the program with standard output and error redirected to files.
-CliRun run_cli(const std::vector<std::string>& args, const fs::path& cwd) {
+// Runs the program with standard output and error redirected to files, and
+// `extra_env` ("NAME=value") added to the environment.
+CliRun run_cli(const std::vector<std::string>& args, const fs::path& cwd, const char* program = QUORVEX_CLI_PATH,
+               const std::vector<std::string>& extra_env = {}) {
     const fs::path out_file = cwd / ".stdout", err_file = cwd / ".stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> storage{QUORVEX_CLI_PATH};
+    std::vector<std::string> storage{program};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env_storage = extra_env;
+    std::vector<char*> env;
+    for (auto& s : env_storage) env.push_back(s.data());
+    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    env.push_back(nullptr);
     pid_t pid = 0;
     CliRun run;
-    if (posix_spawn(&pid, QUORVEX_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) return run;
+    if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), env.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
@@ -325,6 +333,44 @@ TEST_F(CliProcess, OutputThatIsNotARegularFileIsRefusedAndKept) {
                                ", expected a regular file: " + path + "\n");
         EXPECT_EQ(quorvex::test::file_type(output.path), output.type) << path;
     }
+}
+
+// Memory that runs out anywhere in a conversion ends it with the one error
+// line and status 1, never an abort. The program's heap is held to a budget
+// (tests/support/heap_budget.hpp) from a quarter of the decoded picture (the
+// decode fails) to three times it (the conversion succeeds); in between the
+// resize, the encoder's buffers and the write run out in turn.
+TEST_F(CliProcess, RunningOutOfMemoryEndsWithOneErrorLine) {
+    constexpr std::int64_t kDecoded = 800 * 600 * 3;  // big.jpg as 8-bit RGB
+    const struct {
+        std::vector<std::string> args;
+        std::string error_start;
+    } cases[] = {
+        {{"convert", "big.jpg", "low.png"}, "error: Failed to convert big.jpg \u2192 low.png: "},
+        {{"convert", "big.jpg", "low.avif", "--max-dim", "300"}, "error: Failed to convert big.jpg \u2192 low.avif: "},
+    };
+    bool out_of_memory = false;
+    for (const auto& c : cases) {
+        const fs::path output = dir_ / c.args[2];
+        for (const std::int64_t budget : {kDecoded / 4, kDecoded / 2, kDecoded, kDecoded * 5 / 4, kDecoded * 3 / 2,
+                                          kDecoded * 2, kDecoded * 3}) {
+            SCOPED_TRACE(c.args[2] + ", budget " + std::to_string(budget));
+            fs::remove(output);
+            const CliRun run = run_cli(c.args, dir_, QUORVEX_CLI_HEAP_BUDGET_PATH,
+                                       {"QUORVEX_TEST_HEAP_BUDGET=" + std::to_string(budget)});
+            if (run.status == 0) {
+                EXPECT_TRUE(fs::exists(output));
+                continue;
+            }
+            ASSERT_EQ(run.status, 1) << run.err;
+            EXPECT_TRUE(run.err.starts_with(c.error_start)) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_FALSE(fs::exists(output)) << "a partial output was left";
+            out_of_memory = out_of_memory || run.err.ends_with(": Not enough memory to convert this image\n");
+        }
+    }
+    EXPECT_TRUE(out_of_memory) << "no budget ran out past the decoder's own checks";
 }
 
 TEST_F(CliProcess, OutputExtensionIsTheBytesAfterTheLastDot) {

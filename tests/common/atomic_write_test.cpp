@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/atomic_write.hpp"
+#include "common/text.hpp"
 #include "support/file_bytes.hpp"
 #include "support/output_kinds.hpp"
 #include "support/scratch_dir.hpp"
@@ -21,6 +22,12 @@ namespace quorvex {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) all += text;
+    return all;
+}
 
 class AtomicWrite : public test::ScratchDirTest {
 protected:
@@ -120,6 +127,41 @@ TEST_F(AtomicWrite, RefusesEveryTargetThatIsNotARegularFile) {
         EXPECT_EQ(test::file_type(output.path), output.type) << output.path;
     }
     EXPECT_EQ(entries(), before);
+}
+
+// A name that leaves no room for the usual temporary's additions is replaced
+// through a temporary with a shortened name, as often as it is written.
+TEST_F(AtomicWrite, NameNearTheFolderLimitIsReplacedAgainAndAgain) {
+    const long limit = ::pathconf(dir_.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 250);
+    const struct {
+        const char* label;
+        std::string name;
+        bool unnamed;
+    } cases[] = {
+        {"250 bytes", std::string(246, 'n') + ".png", true},
+        {"the limit, named temporary", std::string(static_cast<std::size_t>(limit) - 4, 'n') + ".png", false},
+        // Shortening must not cut a character in two, wherever the cut falls.
+        {"two-byte characters", repeated("\xc3\xa9", 125) + ".jpg", true},
+        {"two-byte characters, shifted", "n" + repeated("\xc3\xa9", 124) + ".jpg", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path target = dir_ / c.name;
+        AtomicWriteOptions options;
+        options.unnamed_temporary = c.unnamed;
+        for (const std::uint8_t round : {1, 2, 3}) {
+            const auto written = write_file_atomically(target, std::vector<std::uint8_t>(round, round), options);
+            ASSERT_TRUE(written.has_value()) << "write " << int(round) << ": " << written.error().joined();
+            EXPECT_EQ(test::read_file_bytes(target), std::vector<std::uint8_t>(round, round));
+            EXPECT_EQ(entries(), 1u);
+        }
+        const std::string temporary = temporary_path_for(target, "12").filename().string();
+        EXPECT_LE(temporary.size(), static_cast<std::size_t>(limit));
+        EXPECT_TRUE(temporary.starts_with(".")) << temporary;
+        EXPECT_TRUE(is_valid_utf8(temporary)) << temporary;
+        fs::remove(target);
+    }
 }
 
 TEST_F(AtomicWrite, TargetSwappedForAPipeBeforeTheRenameIsLeftAlone) {

@@ -1,7 +1,7 @@
 #pragma once
 // Existing files that an output must never replace, made in a test folder: a
 // named pipe, a socket, a character device of our own (where the test may
-// make one) and links to them. None of them is a system file, so a writer that
+// make one), links to them and a link that leads to itself. None of them is a system file, so a writer that
 // wrongly replaced one harms nothing outside the test.
 
 #include <sys/stat.h>
@@ -19,7 +19,7 @@ namespace quorvex::test {
 struct SpecialOutput {
     std::filesystem::path path;
     std::string kind;  // as the refusal names it
-    mode_t type = 0;   // S_IFIFO, ...: what the path must still be afterwards
+    mode_t type = 0;   // S_IFIFO, ...: what the path must still be afterwards (0: nothing to follow to)
 };
 
 inline std::vector<SpecialOutput> make_special_outputs(const std::filesystem::path& dir) {
@@ -33,6 +33,9 @@ inline std::vector<SpecialOutput> make_special_outputs(const std::filesystem::pa
         made.push_back({dir / "null.jpg", "character device", S_IFCHR});
     fs::create_symlink(dir / "pipe.png", dir / "link-to-pipe.png");
     made.push_back({dir / "link-to-pipe.png", "named pipe", S_IFIFO});
+    // Nothing can be followed to: it must stay a link to itself, never become a file.
+    fs::create_symlink("loop.jpg", dir / "loop.jpg");
+    made.push_back({dir / "loop.jpg", "symbolic link loop", 0});
     return made;
 }
 

@@ -17,6 +17,7 @@
 #include "converter/commands/output_names.hpp"
 #include "converter/commands/progress_events.hpp"
 #include "converter/commands/run_totals.hpp"
+#include "converter/formats/out_of_memory.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "platform/memory/process_memory.hpp"
 #include "records/json.hpp"
@@ -44,11 +45,36 @@ struct BatchRun {
         over_inputs = find_outputs_over_inputs(outputs, r.inputPaths);
     }
 
-    void convert_one(std::size_t index) {
+    // Runs on a pool task, so it must not throw: an exception would leave the
+    // run and its waiting files behind. The engine answers running out of
+    // memory as an error; should the run's own bookkeeping run out as well,
+    // the file is still counted, as failed.
+    void convert_one(std::size_t index) noexcept {
         if (state.cancel_requested()) return;
+        const char* status = kStatusProcessing;
+        try {
+            status = convert_entry(index);
+        } catch (...) {
+            try {
+                results.add_failure({request.inputPaths[index], kNotEnoughMemory});
+            } catch (...) {
+            }
+        }
+        const std::uint64_t done = completed.fetch_add(1) + 1;
+        const std::uint64_t total = request.inputPaths.size();
+        try {
+            records::ConversionProgress progress{request.inputPaths[index], done,   total, percent_of(done, total),
+                                                 status,                    bytes_saved.load()};
+            state.store_progress(progress);
+            emitter.emit(progress);
+        } catch (...) {
+        }
+    }
+
+    // Converts one file, or records why not; the status of its progress record.
+    const char* convert_entry(std::size_t index) {
         const std::string& input = request.inputPaths[index];
         const std::filesystem::path& output = outputs[index];
-        const char* status = kStatusProcessing;
         std::error_code ec;
         if (over_inputs[index]) {
             // Converting would replace another file the user asked to convert.
@@ -59,20 +85,14 @@ struct BatchRun {
             results.add_failure({input, "Output path is already used by an earlier file of this batch: " +
                                             output.string()});
         } else if (request.skipExisting && std::filesystem::exists(output, ec)) {
-            status = kStatusSkippedExists;
+            return kStatusSkippedExists;
         } else if (auto converted = decode_and_convert(input, output, request.options)) {
             bytes_saved.fetch_add(bytes_saved_by(*converted));
             results.add_success(std::move(*converted));
         } else {
             results.add_failure({input, converted.error().outermost()});
         }
-
-        const std::uint64_t done = completed.fetch_add(1) + 1;
-        const std::uint64_t total = request.inputPaths.size();
-        records::ConversionProgress progress{input, done, total, percent_of(done, total), status,
-                                             bytes_saved.load()};
-        state.store_progress(progress);
-        emitter.emit(progress);
+        return kStatusProcessing;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -14,6 +15,7 @@
 #include "converter/commands/output_names.hpp"
 #include "converter/commands/progress_events.hpp"
 #include "converter/commands/run_totals.hpp"
+#include "converter/formats/out_of_memory.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "records/json.hpp"
 
@@ -70,8 +72,14 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
     const std::uint64_t total = request.sizes.size();
     // The shared decoded image is turned (when it must be) once for every size.
     std::optional<DecodedImage> turned;
-    if (const Orientation turn = output_turn(request.inputPath); turn != Orientation::Upright && !outputs.empty())
-        turned = turn_image(*input->image, turn);
+    if (const Orientation turn = output_turn(request.inputPath); turn != Orientation::Upright && !outputs.empty()) {
+        // The run has nothing to convert without its turned picture.
+        try {
+            turned = turn_image(*input->image, turn);
+        } catch (const std::bad_alloc&) {
+            return fail_run(Error(kNotEnoughMemory));
+        }
+    }
     const DecodedImage& image = turned ? *turned : *input->image;
 
     const auto convert_one = [&](std::size_t index) {

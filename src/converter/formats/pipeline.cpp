@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/orient/source_orientation.hpp"
+#include "converter/formats/out_of_memory.hpp"
 #include "common/atomic_write.hpp"
 #include "converter/formats/resize/plan.hpp"
 #include "converter/formats/resize/resize.hpp"
@@ -222,17 +224,19 @@ Orientation output_turn(const fs::path& input_path) { return read_source_orienta
 
 Result<records::ConversionResult> convert_upright(const fs::path& input_path, const DecodedImage& upright,
                                                   std::uint64_t input_size, const fs::path& output_path,
-                                                  const records::ConversionOptions& options) {
+                                                  const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     return convert_planned(input_path, upright, std::nullopt, SourceArea::whole({upright.width, upright.height}),
                            plan_for({upright.width, upright.height}, options), input_size, output_path, options,
                            started);
+} catch (const std::bad_alloc&) {
+    return not_enough_memory();
 }
 
 Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
                                                   std::uint64_t input_size, const fs::path& output_path,
-                                                  const records::ConversionOptions& options) {
+                                                  const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     std::optional<DecodedImage> turned;
@@ -243,10 +247,13 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
     const SourceArea area = SourceArea::whole({upright.width, upright.height});
     return convert_planned(input_path, image, std::move(turned), area, plan, input_size, output_path, options,
                            started);
+} catch (const std::bad_alloc&) {
+    return not_enough_memory();
 }
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
-                                                     const records::ConversionOptions& options, RowStreaming streaming) {
+                                                     const records::ConversionOptions& options,
+                                                     RowStreaming streaming) try {
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     // The turn is read once the reader has accepted the file, and the plan
     // made from the upright size as soon as the stored size is known, so that
@@ -301,6 +308,8 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
     return convert_planned(input_path, input->image, std::move(turned), area, *plan, input->file_size, output_path,
                            options, started);
+} catch (const std::bad_alloc&) {
+    return not_enough_memory();
 }
 
 }  // namespace quorvex::converter

@@ -6,7 +6,8 @@
 namespace quorvex::settings {
 
 Status change_settings(const std::function<void(records::AppSettings&)>& change) {
-    SettingsFileGuard guard;
+    auto guard = SettingsFileGuard::take();
+    if (!guard) return std::unexpected(std::move(guard.error()));
     auto settings = load_settings();
     if (!settings) return std::unexpected(std::move(settings.error()));
     change(*settings);
@@ -14,7 +15,8 @@ Status change_settings(const std::function<void(records::AppSettings&)>& change)
 }
 
 Result<records::AppSettings> load_settings_locked() {
-    SettingsFileGuard guard;
+    auto guard = SettingsFileGuard::take();
+    if (!guard) return std::unexpected(std::move(guard.error()));
     return load_settings();
 }
 

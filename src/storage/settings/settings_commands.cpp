@@ -10,7 +10,8 @@ Result<records::AppSettings> get_settings() { return load_settings_locked(); }
 
 // Replaces the stored record whole; the old file is not read.
 Status save_settings(const records::AppSettings& settings) {
-    SettingsFileGuard guard;
+    auto guard = SettingsFileGuard::take();
+    if (!guard) return std::unexpected(std::move(guard.error()));
     return save_settings_file(settings);
 }
 

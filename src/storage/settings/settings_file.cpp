@@ -14,7 +14,7 @@
 
 namespace quorvex::settings {
 
-std::mutex SETTINGS_FILE_LOCK;
+std::timed_mutex SETTINGS_FILE_LOCK;
 
 namespace {
 
@@ -68,6 +68,10 @@ Status save_settings_file(const records::AppSettings& settings) {
         text = records::serialize_settings_pretty(settings);
     } catch (const std::exception& error) {
         return fail(Error(error.what()), "Failed to serialize settings");
+    }
+    if (text.size() > kMaxSettingsBytes) {
+        return fail("Settings are too large to save: " + std::to_string(text.size()) + " bytes, more than the " +
+                    std::to_string(kMaxSettingsBytes) + " a settings file may hold");
     }
 
     // One temporary name per process: writers inside the process hold the settings lock.

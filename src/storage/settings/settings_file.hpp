@@ -11,8 +11,9 @@
 namespace quorvex::settings {
 
 // Guards the settings file inside this process. Take it through
-// SettingsFileGuard, which also holds the lock shared with other processes.
-extern std::mutex SETTINGS_FILE_LOCK;
+// SettingsFileGuard, which also holds the lock shared with other processes
+// and waits for them only so long.
+extern std::timed_mutex SETTINGS_FILE_LOCK;
 
 // <roaming app data>/Quorvex/settings.json; the folder is created when missing.
 Result<std::filesystem::path> settings_file_path();
@@ -22,7 +23,9 @@ Result<std::filesystem::path> settings_file_path();
 Result<records::AppSettings> load_settings();
 
 // Replaces the file with the record in its pretty form. The previous file
-// stays whole until the new one is complete on disk.
+// stays whole until the new one is complete on disk. A record whose form is
+// larger than a settings file may be (so that it could never be loaded
+// again) is refused before the file is touched.
 Status save_settings_file(const records::AppSettings& settings);
 
 }  // namespace quorvex::settings

@@ -29,7 +29,8 @@ std::expected<SettingsChanges, std::string> settings_changes_from_json_value(con
 }
 
 Status update_settings(const SettingsChanges& changes) {
-    SettingsFileGuard guard;
+    auto guard = SettingsFileGuard::take();
+    if (!guard) return std::unexpected(std::move(guard.error()));
     auto stored = load_settings();
     if (!stored) return std::unexpected(std::move(stored.error()));
     auto changed = merged(*stored, changes);

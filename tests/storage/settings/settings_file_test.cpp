@@ -3,8 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
+
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -13,8 +17,10 @@
 #include "records/json.hpp"
 #include "storage/settings/settings_commands.hpp"
 #include "storage/settings/settings_file.hpp"
+#include "storage/settings/settings_file_guard.hpp"
 #include "storage/settings/settings_test_env.hpp"
 #include "storage/settings/settings_update.hpp"
+#include "support/lock_holder.hpp"
 #include "support/result_matchers.hpp"
 #include "support/special_files.hpp"
 
@@ -250,6 +256,81 @@ TEST_F(SettingsFileTest, SaveSettingsReplacesTheRecordWhole) {
     auto loaded = get_settings().value();
     EXPECT_TRUE(loaded.customMacros.empty());
     EXPECT_EQ(loaded.theme, records::Theme::Light);
+}
+
+// Settings whose file would pass the size a load accepts would lock the user
+// out of them for good: they are refused, and the file stays as it was.
+TEST_F(SettingsFileTest, SettingsTooLargeToLoadAreRefusedBeforeTheFileIsTouched) {
+    records::AppSettings previous;
+    previous.customPresets.push_back(preset_named("precious"));
+    ASSERT_TRUE(save_settings(previous).has_value());
+    const std::string before = read_settings_file();
+
+    const std::string huge(17 * 1024 * 1024, 'x');
+    records::AppSettings oversized = previous;
+    oversized.defaultOutputDir = huge;
+    for (const auto& [command, run] : std::vector<std::pair<const char*, std::function<Status()>>>{
+             {"save_settings", [&] { return save_settings(oversized); }},
+             {"update_settings", [&] { return update_settings({nlohmann::json{{"defaultOutputDir", huge}}}); }},
+             {"save_preset", [&] { return save_preset(preset_named(huge)); }},
+             {"save_macro", [&] { return save_macro(macro_named(huge)); }}}) {
+        const Status status = run();
+        ASSERT_FALSE(status.has_value()) << command;
+        EXPECT_THAT(status.error().outermost(),
+                    ::testing::MatchesRegex("Settings are too large to save: [0-9]+ bytes, more than the 16777216 a "
+                                            "settings file may hold"))
+            << command;
+        EXPECT_EQ(read_settings_file(), before) << command;
+    }
+    EXPECT_EQ(get_settings().value(), previous);
+    EXPECT_EQ(std::distance(fs::directory_iterator(config_folder()), {}), 2) << "no temporary left beside the file";
+}
+
+// Another process that keeps the lock file locked (as a copy of the program
+// stuck in the middle of a write would) costs every command a bounded wait
+// and a clear message, never an answer that does not come.
+TEST_F(SettingsFileTest, LockHeldByAnotherProcessAnswersEveryCommandAfterABoundedWait) {
+    ASSERT_TRUE(save_preset(preset_named("kept")).has_value());
+    const std::string before = read_settings_file();
+    fs::path lock = settings_path();
+    lock += ".lock";
+
+    auto commands = loading_commands();
+    commands.emplace_back("save_settings", [] { return save_settings(records::AppSettings{}); });
+    commands.emplace_back("update_settings", [] { return update_settings({nlohmann::json{{"theme", "dark"}}}); });
+    {
+        test::LockHolder holder(lock);
+        ASSERT_TRUE(holder.held());
+        for (const auto& [command, run] : commands) {
+            auto answer = std::async(std::launch::async, run);
+            const bool answered = answer.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+            if (!answered) holder.release();  // so that the call can end and the test report it
+            ASSERT_TRUE(answered) << command;
+            const Status status = answer.get();
+            ASSERT_FALSE(status.has_value()) << command;
+            EXPECT_EQ(status.error().outermost(), kSettingsLockedByProcess) << command;
+        }
+        EXPECT_EQ(read_settings_file(), before);
+    }
+    // Once the other process lets go, the next command has the settings at once.
+    ASSERT_TRUE(save_preset(preset_named("after")).has_value());
+    EXPECT_EQ(get_presets().value().back().name, "after");
+}
+
+// A lock file that is a link is never followed: a link to a missing path
+// would make the lock create a file wherever it points. The settings stay
+// usable, only without the lock between processes.
+TEST_F(SettingsFileTest, LockFileThatIsALinkIsNotFollowed) {
+    fs::create_directories(config_folder());
+    fs::path lock = settings_path();
+    lock += ".lock";
+    const fs::path target = root() / "elsewhere.lock";
+    fs::create_symlink(target, lock);
+
+    ASSERT_TRUE(save_preset(preset_named("P")).has_value());
+    EXPECT_EQ(get_settings().value().customPresets.size(), 1u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "the link's target was created";
+    EXPECT_TRUE(fs::is_symlink(lock));
 }
 
 // The whole-file write goes through a temporary file and a rename, so a write

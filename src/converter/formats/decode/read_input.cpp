@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -17,6 +18,7 @@
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
 #include "converter/formats/format_table.hpp"
+#include "converter/formats/out_of_memory.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -107,7 +109,7 @@ Result<InputFileFacts> input_file_facts(const std::filesystem::path& path, const
 }
 
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest,
-                                      RowSink* rows) {
+                                      RowSink* rows) try {
     const std::string extension = lower_extension(path);
     const InputExtension* input_extension = find_input_extension(extension);
     if (input_extension == nullptr) return fail("Unsupported input format: " + extension);
@@ -136,10 +138,12 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     }
     if (!image) return std::unexpected(std::move(image.error()));
     return decoded_input(std::move(*image), std::move(canonical), st);
+} catch (const std::bad_alloc&) {
+    return not_enough_memory();
 }
 
 Result<DecodedInput> read_input_image(const FileHandle& file, const std::filesystem::path& name,
-                                      const SmallestNeeded* smallest, RowSink* rows) {
+                                      const SmallestNeeded* smallest, RowSink* rows) try {
     const std::string extension = lower_extension(name);
     const InputExtension* input_extension = find_input_extension(extension);
     if (input_extension == nullptr) return fail("Unsupported input format: " + extension);
@@ -160,6 +164,8 @@ Result<DecodedInput> read_input_image(const FileHandle& file, const std::filesys
     auto image = decode_file(*input, *input_extension, smallest, rows);
     if (!image) return std::unexpected(std::move(image.error()));
     return decoded_input(std::move(*image), std::move(*canonical), st);
+} catch (const std::bad_alloc&) {
+    return not_enough_memory();
 }
 
 }  // namespace quorvex::converter

@@ -36,8 +36,9 @@ void on_png_write(png_structp png, png_bytep data, png_size_t length) {
         state->out->insert(state->out->end(), data, data + length);
     } catch (const std::bad_alloc&) {
         state->out_of_memory = true;
-        png_error(png, "out of memory while writing");
     }
+    // Outside the handler: jumping out of it would never free the exception.
+    if (state->out_of_memory) png_error(png, "out of memory while writing");
 }
 
 void on_png_flush(png_structp) {}
