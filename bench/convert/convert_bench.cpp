@@ -129,18 +129,12 @@ double process_cpu_seconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_Shrink(benchmark::State& state) {
-    const fs::path input = corpus() / SHRUNK[state.range(0)];
-    const bool whole = state.range(1) == 1;
-    const fs::path output = fs::temp_directory_path() / "quorvex-bench-shrink.webp";
-    if (!fs::exists(input)) {
-        state.SkipWithError("corpus photo missing");
-        return;
-    }
+// Converts `input` to WebP q80 fitting 1920 x 1920 once per iteration, with
+// the CPU seconds of the whole process per conversion as cpu_s.
+void shrink_to_webp_fit_1920(benchmark::State& state, const fs::path& input, const fs::path& output,
+                             quorvex::converter::RowStreaming streaming) {
     auto options = options_for(OutputFormat::Webp);
     options.resize = quorvex::records::ResizeMode::fit_within(1920, 1920);
-    const auto streaming = whole ? quorvex::converter::RowStreaming::Never
-                                 : quorvex::converter::RowStreaming::WhenShrinking;
     const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         auto result = quorvex::converter::decode_and_convert(input, output, options, streaming);
@@ -152,6 +146,19 @@ void BM_Shrink(benchmark::State& state) {
     state.counters["cpu_s"] = benchmark::Counter((process_cpu_seconds() - cpu_before) /
                                                  static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
     fs::remove(output);
+}
+
+void BM_Shrink(benchmark::State& state) {
+    const fs::path input = corpus() / SHRUNK[state.range(0)];
+    const bool whole = state.range(1) == 1;
+    const fs::path output = fs::temp_directory_path() / "quorvex-bench-shrink.webp";
+    if (!fs::exists(input)) {
+        state.SkipWithError("corpus photo missing");
+        return;
+    }
+    shrink_to_webp_fit_1920(state, input, output,
+                            whole ? quorvex::converter::RowStreaming::Never
+                                  : quorvex::converter::RowStreaming::WhenShrinking);
     state.SetLabel(std::string(SHRUNK[state.range(0)]) + (whole ? " whole picture" : " rows streamed"));
 }
 
@@ -229,19 +236,7 @@ void BM_DisplayP3(benchmark::State& state) {
     }
     const fs::path input = tagged ? tagged_photo() : corpus() / "photos/kleiber.jpg";
     const fs::path output = fs::temp_directory_path() / "quorvex-bench-p3.webp";
-    auto options = options_for(OutputFormat::Webp);
-    options.resize = quorvex::records::ResizeMode::fit_within(1920, 1920);
-    const double cpu_before = process_cpu_seconds();
-    for (auto _ : state) {
-        auto result = quorvex::converter::decode_and_convert(input, output, options);
-        if (!result) {
-            state.SkipWithError(result.error().joined().c_str());
-            break;
-        }
-    }
-    state.counters["cpu_s"] = benchmark::Counter((process_cpu_seconds() - cpu_before) /
-                                                 static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
-    fs::remove(output);
+    shrink_to_webp_fit_1920(state, input, output, quorvex::converter::RowStreaming::WhenShrinking);
     state.SetLabel(tagged ? "kleiber.jpg as Display P3" : "kleiber.jpg untagged");
 }
 
