@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <new>
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/jpeg_reduction.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
@@ -92,33 +94,52 @@ ScaleWindow window_of(const ResizePlan& plan) {
                      : ScaleWindow::whole(scaled);
 }
 
-// What the streamed rows need: the plan, and where the picture lies in them.
+// What the decoded rows need: the plan, where the picture lies in them, and
+// whether they stand upright (only then are they streamed).
 struct StreamPlan {
     ResizePlan plan;
     SourceArea area;
+    bool upright = true;
 };
 
 // Takes the decoder's rows when the conversion shrinks the picture and
 // resizes them as they arrive, so the full-size picture is never held.
+// Either way, a shrinking picture of 8-bit RGB(A) is brought to sRGB only
+// once it is output-sized: the same pixels on both paths, fewer to convert.
 class ShrinkingSink final : public RowSink {
 public:
-    // `plan_for_decoded` answers the plan for a decoded size, or nothing when
-    // the rows must be decoded whole (a turn is due).
-    ShrinkingSink(std::function<std::optional<StreamPlan>(Dimensions)> plan_for_decoded,
-                  records::ResizeAlgorithm algorithm)
-        : plan_for_decoded_(std::move(plan_for_decoded)), algorithm_(algorithm) {}
+    // `plan_for_decoded` answers the plan for a decoded size.
+    ShrinkingSink(std::function<StreamPlan(Dimensions)> plan_for_decoded, records::ResizeAlgorithm algorithm,
+                  RowStreaming streaming)
+        : plan_for_decoded_(std::move(plan_for_decoded)), algorithm_(algorithm), streaming_(streaming) {}
+
+    bool convert_later(const colour::SrgbConversion& conversion, PixelLayout layout, Dimensions size) override {
+        try {
+            // Other layouts change in the resize (grey to RGB, 16 bits to 8):
+            // they are converted at their decoded depth.
+            if (layout != PixelLayout::Rgb8 && layout != PixelLayout::Rgba8) return false;
+            const ResizePlan plan = plan_for_decoded_(size).plan;
+            if (std::uint64_t{plan.output_width} * plan.output_height >= std::uint64_t{size.width} * size.height)
+                return false;
+            pending_ = conversion;
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
 
     std::uint32_t accept(PixelLayout layout, Dimensions size) override {
+        if (streaming_ == RowStreaming::Never) return 0;
         try {
-            const std::optional<StreamPlan> planned = plan_for_decoded_(size);
-            if (!planned) return 0;
-            const ScaleWindow window = window_of(planned->plan);
+            const StreamPlan planned = plan_for_decoded_(size);
+            if (!planned.upright) return 0;
+            const ScaleWindow window = window_of(planned.plan);
             const bool shrinks = window.scaled.width <= size.width && window.scaled.height <= size.height &&
                                  (window.scaled.width < size.width || window.scaled.height < size.height);
             if (!shrinks) return 0;
             // Where the resize cannot be prepared, the whole-picture path runs
             // and reports what is wrong.
-            auto resize = StreamedResize::create(layout, size, planned->area, window, algorithm_);
+            auto resize = StreamedResize::create(layout, size, planned.area, window, algorithm_);
             if (!resize) return 0;
             resize_ = std::move(*resize);
             return resize_->band_rows();
@@ -132,12 +153,23 @@ public:
 
     bool streaming() const { return resize_.has_value(); }
 
-    Result<DecodedImage> finish() { return with_context(resize_->finish(), "Failed to resize image"); }
+    // The resized rows, in sRGB.
+    Result<DecodedImage> finish() {
+        auto resized = with_context(resize_->finish(), "Failed to resize image");
+        if (resized && pending_) colour::convert_in_place(*pending_, *resized);
+        return resized;
+    }
+
+    // The conversion to sRGB a picture decoded whole still needs once it is
+    // scaled, if any.
+    const colour::SrgbConversion* pending() const { return pending_ ? &*pending_ : nullptr; }
 
 private:
-    std::function<std::optional<StreamPlan>(Dimensions)> plan_for_decoded_;
+    std::function<StreamPlan(Dimensions)> plan_for_decoded_;
     records::ResizeAlgorithm algorithm_;
+    RowStreaming streaming_;
     std::optional<StreamedResize> resize_;
+    std::optional<colour::SrgbConversion> pending_;
 };
 
 // Refused before any work: the user's original would be replaced, or the
@@ -151,13 +183,15 @@ Status check_output(const fs::path& input_path, const fs::path& output_path) {
 // The plan is made from the upright size of the whole picture, which a
 // reduced decode no longer shows; `area` is where that picture lies in the
 // upright pixels. `turned`, when set, holds `image` turned upright and is
-// released as soon as a later step has made its own copy.
+// released as soon as a later step has made its own copy. `to_srgb`, when
+// given, is the conversion the decoder left for the scaled pixels.
 Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
                                                   std::optional<DecodedImage> turned, const SourceArea& area,
                                                   const ResizePlan& plan, std::uint64_t input_size,
                                                   const fs::path& output_path,
                                                   const records::ConversionOptions& options,
-                                                  std::chrono::steady_clock::time_point started) {
+                                                  std::chrono::steady_clock::time_point started,
+                                                  const colour::SrgbConversion* to_srgb) {
     if (plan.output_width == 0 || plan.output_height == 0) {
         return fail("Resize rule gives an empty image (" + std::to_string(plan.output_width) + "x" +
                     std::to_string(plan.output_height) + "); width and height must be at least 1");
@@ -177,6 +211,12 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
         DecodedImage cropped = crop_centre(*current, plan.output_width, plan.output_height);
         owned = std::move(cropped);
         current = &*owned;
+    }
+    if (to_srgb != nullptr) {
+        // Left only for pictures that get smaller, which have a copy by now.
+        if (!owned) owned = *current;
+        current = &*owned;
+        colour::convert_in_place(*to_srgb, *owned);
     }
 
     auto encoded = encode_image(*current, options.format, options.quality, options.speed, options.lossless);
@@ -229,7 +269,7 @@ Result<records::ConversionResult> convert_upright(const fs::path& input_path, co
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
     return convert_planned(input_path, upright, std::nullopt, SourceArea::whole({upright.width, upright.height}),
                            plan_for({upright.width, upright.height}, options), input_size, output_path, options,
-                           started);
+                           started, nullptr);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }
@@ -246,7 +286,7 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
     const ResizePlan plan = plan_for({upright.width, upright.height}, options);
     const SourceArea area = SourceArea::whole({upright.width, upright.height});
     return convert_planned(input_path, image, std::move(turned), area, plan, input_size, output_path, options,
-                           started);
+                           started, nullptr);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }
@@ -276,13 +316,13 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     // decoded size is then the upright one (or, reduced in the DCT, a size
     // whose plan was already made from the stored one).
     ShrinkingSink sink(
-        [&](Dimensions decoded) -> std::optional<StreamPlan> {
-            if (turn_once() != Orientation::Upright) return std::nullopt;
-            if (!plan) plan = plan_for(decoded, options);
-            return StreamPlan{*plan, decoded_area(stored_size, decoded)};
+        [&](Dimensions decoded) {
+            const Orientation o = turn_once();
+            if (!plan) plan = plan_for(turned_size(decoded, o), options);
+            return StreamPlan{*plan, decoded_area(stored_size, decoded), o == Orientation::Upright};
         },
-        options.resizeAlgorithm);
-    auto input = read_input_image(input_path, &smallest, streaming == RowStreaming::WhenShrinking ? &sink : nullptr);
+        options.resizeAlgorithm, streaming);
+    auto input = read_input_image(input_path, &smallest, &sink);
     if (!input) return std::unexpected(std::move(input).error());
     const auto started = std::chrono::steady_clock::now();
     if (sink.streaming()) {
@@ -294,7 +334,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         done.resize_height = resized->height;
         done.crop = false;
         return convert_planned(input_path, *resized, std::nullopt, SourceArea::whole({resized->width, resized->height}),
-                               done, input->file_size, output_path, options, started);
+                               done, input->file_size, output_path, options, started, nullptr);
     }
     const Dimensions decoded{input->image.width, input->image.height};
     const Orientation o = turn_once();
@@ -307,7 +347,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     const DecodedImage& upright = turned ? *turned : input->image;
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
     return convert_planned(input_path, input->image, std::move(turned), area, *plan, input->file_size, output_path,
-                           options, started);
+                           options, started, sink.pending());
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }

@@ -163,10 +163,15 @@ void SrgbConversion::convert(const std::uint8_t* in, std::uint8_t* out, std::siz
 void convert_to_srgb(DecodedImage& image, const SourceColour& colour) {
     if (!colour.declared() || image.pixel_count() == 0) return;
     const auto conversion = SrgbConversion::prepare(colour, image.layout);
-    if (!conversion) return;
+    if (conversion) convert_in_place(*conversion, image);
+}
+
+void convert_in_place(const SrgbConversion& conversion, DecodedImage& image) {
+    const std::size_t pixel_bytes = std::size_t{channel_count(image.layout)} * bytes_per_sample(image.layout);
+    if (pixel_bytes != conversion.in_pixel_bytes() || pixel_bytes != conversion.out_pixel_bytes()) return;
     auto* pixels = static_cast<std::uint8_t*>(
         std::visit([](auto& samples) { return static_cast<void*>(samples.data()); }, image.samples));
-    conversion->convert(pixels, pixels, image.pixel_count());
+    conversion.convert(pixels, pixels, image.pixel_count());
 }
 
 }  // namespace quorvex::converter::colour

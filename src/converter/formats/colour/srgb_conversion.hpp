@@ -44,4 +44,8 @@ private:
 // Converts `image` to sRGB in place when `colour` asks for it.
 void convert_to_srgb(DecodedImage& image, const SourceColour& colour);
 
+// `image` through a conversion prepared for its layout, in place. An image
+// whose pixels are not the size the conversion reads is left as it is.
+void convert_in_place(const SrgbConversion& conversion, DecodedImage& image);
+
 }  // namespace quorvex::converter::colour

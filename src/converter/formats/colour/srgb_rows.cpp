@@ -11,6 +11,8 @@ std::uint32_t SrgbRows::accept(PixelLayout layout, Dimensions size) {
         // Decoded whole instead, where the same preparation reports or not.
         return 0;
     }
+    accepted_ = true;
+    if (conversion_ && next_.convert_later(*conversion_, layout, size)) conversion_.reset();
     width_ = size.width;
     return next_.accept(layout, size);
 }
@@ -24,6 +26,15 @@ Result<std::uint8_t*> SrgbRows::rows_to_fill(std::uint32_t count) {
 Status SrgbRows::take(std::uint32_t count) {
     if (conversion_) conversion_->convert(rows_, rows_, std::size_t{count} * width_);
     return next_.take(count);
+}
+
+void SrgbRowsFor::convert_whole(DecodedImage& image) const {
+    if (!rows_ || !rows_->accepted()) {
+        convert_to_srgb(image, colour_);
+        return;
+    }
+    // Prepared already when the rows were offered.
+    if (const auto& conversion = rows_->conversion()) convert_in_place(*conversion, image);
 }
 
 }  // namespace quorvex::converter::colour

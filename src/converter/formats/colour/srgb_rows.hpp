@@ -1,6 +1,7 @@
 #pragma once
 // A row sink between a streaming decoder and the next sink that brings each
-// band to sRGB before handing it on.
+// band to sRGB before handing it on, unless the next sink converts the
+// picture itself once it is smaller.
 
 #include <cstdint>
 #include <optional>
@@ -21,10 +22,16 @@ public:
     Result<std::uint8_t*> rows_to_fill(std::uint32_t count) override;
     Status take(std::uint32_t count) override;
 
+    // Whether accept() ran, and then the conversion it prepared (nothing when
+    // the pixels stay as they are or the next sink converts them).
+    bool accepted() const { return accepted_; }
+    const std::optional<SrgbConversion>& conversion() const { return conversion_; }
+
 private:
     RowSink& next_;
     const SourceColour& colour_;
     std::optional<SrgbConversion> conversion_;
+    bool accepted_ = false;
     std::uint32_t width_ = 0;
     std::uint8_t* rows_ = nullptr;
 };
@@ -32,12 +39,17 @@ private:
 // `next` wrapped when given: what a streaming decoder hands its rows to.
 class SrgbRowsFor {
 public:
-    SrgbRowsFor(RowSink* next, const SourceColour& colour) {
+    SrgbRowsFor(RowSink* next, const SourceColour& colour) : colour_(colour) {
         if (next != nullptr) rows_.emplace(*next, colour);
     }
     RowSink* sink() { return rows_ ? &*rows_ : nullptr; }
 
+    // A picture decoded whole brought to sRGB, unless the next sink took the
+    // conversion on.
+    void convert_whole(DecodedImage& image) const;
+
 private:
+    const SourceColour& colour_;
     std::optional<SrgbRows> rows_;
 };
 

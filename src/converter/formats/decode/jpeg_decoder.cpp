@@ -194,7 +194,8 @@ Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest, Ro
     state.error.pub.emit_message = jpeg_emit_message;
     state.error.pub.output_message = jpeg_output_nothing;
     state.progress.pub.progress_monitor = jpeg_limit_scans;
-    // Streamed rows are brought to sRGB band by band, a whole picture at the end.
+    // Streamed rows are brought to sRGB band by band, a whole picture at the
+    // end, unless the sink converts them once it has shrunk them.
     colour::SrgbRowsFor srgb_rows(sink, state.colour);
     const bool ok = jpeg_read_all(state, bytes, smallest, srgb_rows.sink());
     jpeg_destroy_decompress(&state.cinfo);
@@ -202,7 +203,7 @@ Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest, Ro
         if (state.failed_by_us) return std::unexpected(std::move(state.failure));
         return fail(std::string("JPEG: ") + state.error.message);
     }
-    colour::convert_to_srgb(state.image, state.colour);
+    srgb_rows.convert_whole(state.image);
     return std::move(state.image);
 }
 

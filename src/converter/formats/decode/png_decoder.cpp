@@ -158,7 +158,8 @@ Result<DecodedImage> decode_png(Bytes bytes, RowSink* sink) {
         png_destroy_read_struct(&state.png, nullptr, nullptr);
         return fail("Cannot create the PNG reader");
     }
-    // Streamed rows are brought to sRGB band by band, a whole picture at the end.
+    // Streamed rows are brought to sRGB band by band, a whole picture at the
+    // end, unless the sink converts them once it has shrunk them.
     colour::SrgbRowsFor srgb_rows(sink, state.colour);
     const bool ok = png_read_all(state, srgb_rows.sink());
     png_destroy_read_struct(&state.png, &state.info, nullptr);
@@ -166,7 +167,7 @@ Result<DecodedImage> decode_png(Bytes bytes, RowSink* sink) {
         if (state.failed_by_us) return std::unexpected(std::move(state.failure));
         return fail(std::string("PNG: ") + state.message);
     }
-    colour::convert_to_srgb(state.image, state.colour);
+    srgb_rows.convert_whole(state.image);
     return std::move(state.image);
 }
 
