@@ -203,27 +203,39 @@ std::vector<std::uint8_t> display_p3_profile() {
     return bytes;
 }
 
-// The 20-megapixel photo with that profile in an APP2 segment after SOI: the
-// same coded picture, so the two differ only by the colour conversion.
-fs::path tagged_photo() {
-    static const fs::path made = [] {
+fs::path write_temp(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const fs::path path = fs::temp_directory_path() / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// The 20-megapixel photo as it is, and with that profile in an APP2 segment
+// after SOI: the same coded picture, so the two differ only by the colour
+// conversion. Both are read from the same folder, so that neither pays for a
+// slower file system.
+fs::path p3_pair_photo(bool tagged) {
+    static const std::vector<std::uint8_t> jpeg = [] {
         std::ifstream in(corpus() / "photos/kleiber.jpg", std::ios::binary);
-        const std::vector<std::uint8_t> jpeg{std::istreambuf_iterator<char>(in), {}};
+        return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), {}};
+    }();
+    static const fs::path untagged = write_temp("quorvex-bench-untagged.jpg", jpeg);
+    static const fs::path p3 = [] {
         const std::vector<std::uint8_t> profile = display_p3_profile();
-        const char tag[] = "ICC_PROFILE";
+        const std::uint8_t tag[] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
         const std::size_t length = 2 + sizeof tag + 2 + profile.size();
         std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
-        out.insert(out.end(), {0xFF, 0xE2, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
-        out.insert(out.end(), tag, tag + sizeof tag);  // with its NUL
-        out.insert(out.end(), {1, 1});                 // chunk 1 of 1
+        const std::uint8_t marker[] = {0xFF, 0xE2, static_cast<std::uint8_t>(length >> 8),
+                                       static_cast<std::uint8_t>(length)};
+        out.insert(out.end(), std::begin(marker), std::end(marker));
+        out.insert(out.end(), std::begin(tag), std::end(tag));
+        out.push_back(1);  // chunk 1 of 1
+        out.push_back(1);
         out.insert(out.end(), profile.begin(), profile.end());
         out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-        const fs::path path = fs::temp_directory_path() / "quorvex-bench-p3.jpg";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()),
-                                                    static_cast<std::streamsize>(out.size()));
-        return path;
+        return write_temp("quorvex-bench-p3.jpg", out);
     }();
-    return made;
+    return tagged ? p3 : untagged;
 }
 
 // The photo untagged (arg 0) and as Display P3 (arg 1) to WebP q80 fitting
@@ -234,7 +246,7 @@ void BM_DisplayP3(benchmark::State& state) {
         state.SkipWithError("corpus photo missing");
         return;
     }
-    const fs::path input = tagged ? tagged_photo() : corpus() / "photos/kleiber.jpg";
+    const fs::path input = p3_pair_photo(tagged);
     const fs::path output = fs::temp_directory_path() / "quorvex-bench-p3.webp";
     shrink_to_webp_fit_1920(state, input, output, quorvex::converter::RowStreaming::WhenShrinking);
     state.SetLabel(tagged ? "kleiber.jpg as Display P3" : "kleiber.jpg untagged");

@@ -89,11 +89,18 @@ TEST_F(TaggedSources, ComeOutInSrgbInEveryFormat) {
 }
 
 TEST_F(TaggedSources, StreamedAndWholeShrinksGiveTheSameColours) {
-    // JPEG and PNG rows stream into the resizer when the picture shrinks.
-    for (const char* source : {"p3.jpg", "adobe-rgb.png"}) {
-        SCOPED_TRACE(source);
+    // JPEG and PNG rows stream into the resizer when the picture shrinks;
+    // either way the smaller picture is what is brought to sRGB. A cover
+    // crop keeps fewer pixels than it scales; an enlargement is converted
+    // before it is scaled.
+    const records::ResizeMode sizes[] = {records::ResizeMode::fit_within(40, 40), records::ResizeMode::cover(20, 50),
+                                         records::ResizeMode::fit_within(100, 100)};
+    for (const char* source : {"p3.jpg", "adobe-rgb.png"})
+    for (const records::ResizeMode& size : sizes) {
+        SCOPED_TRACE(std::string(source) + " to " + std::to_string(size.a) + "x" + std::to_string(size.b));
         auto options = options_for(OutputFormat::Png, false);
-        options.resize = records::ResizeMode::fit_within(40, 40);
+        options.resize = size;
+        options.preventUpscale = false;
         const auto streamed = converted(kFixtures / source, options, RowStreaming::WhenShrinking);
         const auto whole = converted(kFixtures / source, options, RowStreaming::Never);
         const auto expected = converted(kFixtures / (std::string(source) + ".srgb.png"), options);

@@ -1,0 +1,107 @@
+// The table transform of matrix-and-curves profiles: its vector loop gives the
+// plain loop's levels, whatever the run length and in place or not, and both
+// stay within one level of lcms2's own transform.
+
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/formats/colour/matrix_shaper.hpp"
+
+namespace quorvex::converter::colour {
+namespace {
+
+struct ProfileCase {
+    const char* name;
+    cmsCIExyY white;
+    cmsCIExyYTRIPLE primaries;
+    double gamma;  // 0: sRGB's curve
+};
+
+const ProfileCase kProfiles[] = {
+    {"Display P3", {0.3127, 0.3290, 1.0}, {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}}, 0.0},
+    {"Adobe RGB", {0.3127, 0.3290, 1.0}, {{0.640, 0.330, 1.0}, {0.210, 0.710, 1.0}, {0.150, 0.060, 1.0}}, 2.2},
+    {"BT.2020 gamma 1.8", {0.3127, 0.3290, 1.0}, {{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}},
+     1.8},
+};
+
+cmsHPROFILE make_profile(const ProfileCase& c) {
+    const cmsFloat64Number srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = c.gamma == 0.0 ? cmsBuildParametricToneCurve(nullptr, 4, srgb) : cmsBuildGamma(nullptr, c.gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&c.white, &c.primaries, curves);
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+
+// Every level of each primary and of grey, then random colours, with
+// random alpha where there is a fourth channel.
+std::vector<std::uint8_t> sample_pixels(unsigned channels, std::size_t random_count) {
+    std::vector<std::uint8_t> pixels;
+    std::mt19937 random(7);
+    const auto push = [&](unsigned r, unsigned g, unsigned b) {
+        pixels.insert(pixels.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                     static_cast<std::uint8_t>(b)});
+        if (channels == 4) pixels.push_back(static_cast<std::uint8_t>(random()));
+    };
+    for (unsigned v = 0; v < 256; ++v) push(v, v, v), push(v, 0, 0), push(0, v, 0), push(0, 0, v);
+    for (std::size_t i = 0; i < random_count; ++i) push(random() & 0xFF, random() & 0xFF, random() & 0xFF);
+    return pixels;
+}
+
+TEST(MatrixShaper, VectorsGiveThePlainLevelsWithinALevelOfLcms) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    for (const ProfileCase& profile_case : kProfiles) {
+        cmsHPROFILE source = make_profile(profile_case);
+        const auto shaper = MatrixShaper8::build(source, srgb);
+        ASSERT_TRUE(shaper) << profile_case.name;
+        cmsHTRANSFORM exact = cmsCreateTransform(source, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION |
+                                                     cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(exact, nullptr);
+        for (const unsigned channels : {3u, 4u}) {
+            SCOPED_TRACE(std::string(profile_case.name) + ", " + std::to_string(channels) + " channels");
+            // An odd count leaves a remainder for the plain loop.
+            const std::vector<std::uint8_t> in = sample_pixels(channels, 100001);
+            const std::size_t count = in.size() / channels;
+
+            std::vector<std::uint8_t> whole(in.size());
+            shaper->convert(in.data(), whole.data(), count, channels);
+            std::vector<std::uint8_t> in_place = in;
+            shaper->convert(in_place.data(), in_place.data(), count, channels);
+            EXPECT_EQ(in_place, whole);
+            // One pixel at a time never fills a vector.
+            std::vector<std::uint8_t> single(in.size());
+            for (std::size_t i = 0; i < count; ++i)
+                shaper->convert(in.data() + i * channels, single.data() + i * channels, 1, channels);
+            EXPECT_EQ(single, whole);
+
+            int worst = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t* pixel = in.data() + i * channels;
+                const std::uint16_t wide[3] = {static_cast<std::uint16_t>(pixel[0] * 257),
+                                               static_cast<std::uint16_t>(pixel[1] * 257),
+                                               static_cast<std::uint16_t>(pixel[2] * 257)};
+                std::uint16_t expected[3];
+                cmsDoTransform(exact, wide, expected, 1);
+                for (unsigned c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int{whole[i * channels + c]} - (expected[c] + 128) / 257));
+                if (channels == 4) ASSERT_EQ(whole[i * 4 + 3], pixel[3]) << "alpha of pixel " << i;
+            }
+            EXPECT_LE(worst, 1);
+        }
+        cmsDeleteTransform(exact);
+        cmsCloseProfile(source);
+    }
+    cmsCloseProfile(srgb);
+}
+
+}  // namespace
+}  // namespace quorvex::converter::colour
