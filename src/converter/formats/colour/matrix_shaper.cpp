@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "converter/formats/colour/matrix_shaper_kernel.hpp"
-
 namespace quorvex::converter::colour {
 namespace {
 
 // Linear light in fixed point, and the steps of the encoding table: fine
 // enough that the sRGB curve's steepest part (12.92 at black) moves less
 // than a fifth of a level between two of them.
-constexpr int kFraction = shaper_detail::kFraction;
+constexpr int kFraction = 14;
 constexpr std::int32_t kOne = 1 << kFraction;
 constexpr int kEncodeSteps = kOne;
-// The vector loop reads the encoding table a 32-bit word at a time.
-constexpr int kEncodePadding = 3;
 
 std::int32_t fixed(double v) { return static_cast<std::int32_t>(std::lround(v * kOne)); }
 
@@ -89,7 +85,7 @@ std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFIL
     if (target_curve == nullptr) return std::nullopt;
     cmsToneCurve* encode = cmsReverseToneCurve(target_curve);
     if (encode == nullptr) return std::nullopt;
-    shaper.encoded_.resize(kEncodeSteps + 1 + kEncodePadding);
+    shaper.encoded_.resize(kEncodeSteps + 1);
     for (int i = 0; i <= kEncodeSteps; ++i) {
         const float level = cmsEvalToneCurveFloat(encode, static_cast<cmsFloat32Number>(i) / kEncodeSteps) * 255.0f;
         shaper.encoded_[i] = static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
@@ -101,12 +97,6 @@ std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFIL
 void MatrixShaper8::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const {
     const std::int32_t* m = matrix_.data();
     const std::uint8_t* encoded = encoded_.data();
-    const shaper_detail::ShaperTables tables{
-        {linear_[0].data(), linear_[1].data(), linear_[2].data()}, m, encoded, kEncodeSteps};
-    const std::size_t done = shaper_detail::convert_vectors(tables, in, out, count, channels);
-    in += done * channels;
-    out += done * channels;
-    count -= done;
     // Sums carry 2 x kFraction bits: linear light is at most kOne and a row's
     // weights add up to less than 4 x kOne, so they stay within 31 bits.
     const auto level = [encoded](std::int32_t v) {
