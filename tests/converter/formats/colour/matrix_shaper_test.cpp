@@ -86,7 +86,9 @@ TEST(MatrixShaper, GivesLcmsLevelsWithinOne) {
                 cmsDoTransform(exact, wide, expected, 1);
                 for (unsigned c = 0; c < 3; ++c)
                     worst = std::max(worst, std::abs(int{whole[i * channels + c]} - (expected[c] + 128) / 257));
-                if (channels == 4) ASSERT_EQ(whole[i * 4 + 3], pixel[3]) << "alpha of pixel " << i;
+                if (channels == 4) {
+                    ASSERT_EQ(whole[i * 4 + 3], pixel[3]) << "alpha of pixel " << i;
+                }
             }
             EXPECT_LE(worst, 1);
         }
