@@ -405,8 +405,9 @@ TEST_F(CliProcess, LongSparseInputsCostWhatTheirPictureCosts) {
         fs::remove(dir_ / c.args[0]);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_LT(run.peak_memory, kMost);
+        const std::string exif_header("Exif\0\0", 6);
         if (c.args[1] == "kept.jpg")
-            EXPECT_NE(quorvex::test::read_file_text(dir_ / c.args[1]).find(std::string("Exif\0\0", 6)), std::string::npos);
+            EXPECT_NE(quorvex::test::read_file_text(dir_ / c.args[1]).find(exif_header), std::string::npos);
     }
 }
 
