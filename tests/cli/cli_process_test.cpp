@@ -2,6 +2,7 @@
 // standard output and standard error out.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.hpp"
 #include "support/file_bytes.hpp"
 #include "support/input_kinds.hpp"
 #include "support/output_kinds.hpp"
+#include "support/sparse_file.hpp"
 
 extern char** environ;
 
@@ -33,6 +36,7 @@ struct CliRun {
     int status = -1;
     std::string out;
     std::string err;
+    std::uint64_t peak_memory = 0;  // bytes resident at most
 };
 
 // Runs the program with standard output and error redirected to files, and
@@ -60,7 +64,9 @@ CliRun run_cli(const std::vector<std::string>& args, const fs::path& cwd, const 
     if (posix_spawn(&pid, program, &actions, nullptr, argv.data(), env.data()) != 0) return run;
     posix_spawn_file_actions_destroy(&actions);
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    rusage usage{};
+    wait4(pid, &wstatus, 0, &usage);
+    run.peak_memory = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.out = quorvex::test::read_file_text(out_file);
     run.err = quorvex::test::read_file_text(err_file);
@@ -371,6 +377,38 @@ TEST_F(CliProcess, RunningOutOfMemoryEndsWithOneErrorLine) {
         }
     }
     EXPECT_TRUE(out_of_memory) << "no budget ran out past the decoder's own checks";
+}
+
+// A picture followed by a hole up to the longest accepted length costs the
+// memory of the picture, not of the file's length, whether its EXIF is looked
+// for or not, decoded whole or streamed.
+TEST_F(CliProcess, LongSparseInputsCostWhatTheirPictureCosts) {
+    // Reading the file whole would hold 2 GiB; the pictures (8 and 2.3
+    // megapixels) need a few hundred megabytes under the sanitizers.
+    constexpr std::uint64_t kMost = 600ULL << 20;
+    const struct {
+        std::string source;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"exif/picosdeeuropa-exiv2-gps.jpg", {"long.jpg", "out.jpg"}},
+        {"exif/picosdeeuropa-exiv2-gps.jpg", {"long.jpg", "kept.jpg", "--keep-metadata", "--max-dim", "1000"}},
+        {"alpha/gulp.png", {"long.png", "out.png", "--max-dim", "1000"}},
+        {"alpha/gulp.png", {"long.png", "kept.png", "--keep-metadata"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source + " to " + c.args[1] + (c.args.size() > 2 ? " " + c.args[2] : ""));
+        ASSERT_TRUE(quorvex::test::write_sparse_copy(quorvex::test::corpus_dir() / c.source, dir_ / c.args[0],
+                                                     quorvex::test::kLongestInput));
+        std::vector<std::string> args{"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun run = cli(args);
+        fs::remove(dir_ / c.args[0]);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_LT(run.peak_memory, kMost);
+        const std::string exif_header("Exif\0\0", 6);
+        if (c.args[1] == "kept.jpg")
+            EXPECT_NE(quorvex::test::read_file_text(dir_ / c.args[1]).find(exif_header), std::string::npos);
+    }
 }
 
 TEST_F(CliProcess, OutputExtensionIsTheBytesAfterTheLastDot) {

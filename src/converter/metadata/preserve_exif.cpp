@@ -11,6 +11,7 @@
 #include "common/log.hpp"
 #include "common/text.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/format_table.hpp"
 #include "converter/metadata/exif.hpp"
 #include "converter/metadata/exif_containers.hpp"
@@ -23,21 +24,16 @@ constexpr const char* kLogTarget = "quorvex_lib::converter::metadata";
 
 // Up to `limit` bytes from the start of the file (all of it by default),
 // opened as the decoder opens its input: a path swapped for a named pipe
-// must not hold the conversion waiting for a writer.
-Result<decode_io::ByteBuffer> read_file(const std::filesystem::path& path,
+// must not hold the conversion waiting for a writer. Mapped, as the decoder
+// maps it: only the pages the search touches are read.
+Result<decode_io::InputBytes> read_file(const std::filesystem::path& path,
                                         std::uint64_t limit = decode_io::kReadLimit) {
     auto file = decode_io::InputFile::open(path);
     if (!file) return fail("Can't open " + path.string());
-    decode_io::ByteBuffer bytes;
-    if (limit < decode_io::kReadLimit) {
-        bytes.resize(static_cast<std::size_t>(limit));
-        const auto got = file->read_some(bytes.data(), bytes.size());
-        if (!got) return fail("Can't read " + path.string());
-        bytes.resize(*got);
-    } else if (!file->read_rest(bytes)) {
-        return fail("Can't read " + path.string());
-    }
-    return bytes;
+    auto bytes = limit < decode_io::kReadLimit ? decode_io::InputBytes::head(std::move(*file), limit)
+                                               : decode_io::InputBytes::whole(std::move(*file));
+    if (!bytes) return fail("Can't read " + path.string());
+    return std::move(*bytes);
 }
 
 // JPEG metadata sits ahead of the scan: a prefix of the file usually holds it

@@ -42,10 +42,11 @@ public:
     std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset, std::uint8_t* out, std::size_t capacity);
     // The file's current length.
     std::expected<std::uint64_t, std::error_code> length() const;
+    // The descriptor, for mapping the file; it stays this object's.
+    int fd() const { return file_.fd(); }
 
 private:
     explicit InputFile(FileHandle file) : file_(std::move(file)) {}
-    int fd() const { return file_.fd(); }
     FileHandle file_;
 };
 

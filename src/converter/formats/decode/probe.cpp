@@ -10,6 +10,7 @@
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
 #include "converter/formats/decode/header_probes.hpp"
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/decode/read_input.hpp"
 
 namespace quorvex::converter {
@@ -135,9 +136,12 @@ ImageFacts facts_of_layout(PixelLayout layout, std::uint32_t width, std::uint32_
 
 Result<ImageFacts> image_facts_of_file(const std::filesystem::path& path) {
     if (auto probed = probe_image_header(path)) return *probed;
-    auto bytes = decode_io::read_whole_file(path);
+    auto file = decode_io::InputFile::open(path);
+    if (!file) return fail(Error(file.error().message()), "Failed to read file");
+    auto bytes = decode_io::InputBytes::whole(std::move(*file));
     if (!bytes) return fail(Error(bytes.error().message()), "Failed to read file");
-    auto image = decode_image_bytes(*bytes);
+    auto image = decode_image_bytes(bytes->bytes());
+    if (!bytes->unchanged()) return fail(Error(decode_io::kInputChanged), "Failed to decode image");
     if (!image) return fail(std::move(image.error()), "Failed to decode image");
     return facts_of(*image);
 }

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cerrno>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/format_table.hpp"
 #include "converter/formats/out_of_memory.hpp"
 
@@ -36,29 +38,42 @@ std::uint64_t file_time(const struct timespec& ts) {
     return seconds * 10'000'000ULL + static_cast<std::uint64_t>(ts.tv_nsec) / 100;
 }
 
-Result<DecodedImage> decode_generic(decode_io::InputFile& file, const InputExtension& extension,
-                                    const SmallestNeeded* smallest, RowSink* rows) {
-    decode_io::ByteBuffer bytes;
-    bytes.resize(codecs::kSignatureLength);
-    auto head = file.read_some(bytes.data(), bytes.size());
-    if (!head) return fail(system_error(head.error()), "Failed to detect input format");
-    bytes.resize(*head);
+// What was decoded from bytes that changed under the decoder is refused,
+// whatever the decoder made of them.
+Result<DecodedImage> unless_changed(Result<DecodedImage> image, const decode_io::InputBytes& bytes) {
+    if (!bytes.unchanged()) return fail(decode_io::kInputChanged);
+    return image;
+}
 
-    auto format = codecs::format_from_signature(bytes);
+Result<DecodedImage> decode_generic(decode_io::InputFile file, const InputExtension& extension,
+                                    const SmallestNeeded* smallest, RowSink* rows) {
+    std::array<std::uint8_t, codecs::kSignatureLength> head{};
+    auto got = file.read_some(head.data(), head.size());
+    if (!got) return fail(system_error(got.error()), "Failed to detect input format");
+
+    auto format = codecs::format_from_signature(std::span(head).first(*got));
     if (!format) format = extension.format;
 
-    if (auto rest = file.read_rest(bytes); !rest) return fail(system_error(rest.error()), "Failed to decode image");
+    auto bytes = decode_io::InputBytes::whole(std::move(file));
+    if (!bytes) return fail(system_error(bytes.error()), "Failed to decode image");
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
-    return with_context(codecs::decode_as(*format, bytes, smallest, rows), "Failed to decode image");
+    return with_context(unless_changed(codecs::decode_as(*format, bytes->bytes(), smallest, rows), *bytes),
+                        "Failed to decode image");
+}
+
+Result<DecodedImage> decode_heif_file(decode_io::InputFile file) {
+    auto bytes = decode_io::InputBytes::whole(std::move(file));
+    if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
+    auto image = decode_heif(bytes->bytes());
+    if (!bytes->unchanged()) return fail(Error(decode_io::kInputChanged), "Failed to read input file");
+    return with_context(std::move(image), "Failed to decode HEIC/HEIF image");
 }
 
 // libheif by extension, the generic decoders by content.
-Result<DecodedImage> decode_file(decode_io::InputFile& file, const InputExtension& extension,
+Result<DecodedImage> decode_file(decode_io::InputFile file, const InputExtension& extension,
                                  const SmallestNeeded* smallest, RowSink* rows) {
-    if (extension.format) return decode_generic(file, extension, smallest, rows);
-    decode_io::ByteBuffer bytes;
-    if (auto read = file.read_rest(bytes); !read) return fail(system_error(read.error()), "Failed to read input file");
-    return with_context(decode_heif(bytes), "Failed to decode HEIC/HEIF image");
+    if (extension.format) return decode_generic(std::move(file), extension, smallest, rows);
+    return decode_heif_file(std::move(file));
 }
 
 // The facts of the metadata read, with the decoded image.
@@ -126,16 +141,12 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     std::filesystem::path canonical = std::filesystem::canonical(path, ec);
     if (ec) return fail(system_error(ec), "Failed to canonicalize input path");
 
-    Result<DecodedImage> image;
-    if (!input_extension->format) {
-        auto bytes = decode_io::read_whole_file(path);
-        if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
-        image = with_context(decode_heif(*bytes), "Failed to decode HEIC/HEIF image");
-    } else {
-        auto file = decode_io::InputFile::open(path);
-        if (!file) return fail(system_error(file.error()), "Failed to open input file");
-        image = decode_generic(*file, *input_extension, smallest, rows);
-    }
+    // HEIF's open failure is a failed read of the whole file, as it always was.
+    auto file = decode_io::InputFile::open(path);
+    if (!file)
+        return fail(system_error(file.error()),
+                    input_extension->format ? "Failed to open input file" : "Failed to read input file");
+    auto image = decode_file(std::move(*file), *input_extension, smallest, rows);
     if (!image) return std::unexpected(std::move(image.error()));
     return decoded_input(std::move(*image), std::move(canonical), st);
 } catch (const std::bad_alloc&) {
@@ -161,7 +172,7 @@ Result<DecodedInput> read_input_image(const FileHandle& file, const std::filesys
 
     auto input = decode_io::InputFile::duplicate(file);
     if (!input) return fail(system_error(input.error()), "Failed to open input file");
-    auto image = decode_file(*input, *input_extension, smallest, rows);
+    auto image = decode_file(std::move(*input), *input_extension, smallest, rows);
     if (!image) return std::unexpected(std::move(image.error()));
     return decoded_input(std::move(*image), std::move(*canonical), st);
 } catch (const std::bad_alloc&) {
