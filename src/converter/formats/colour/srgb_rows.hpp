@@ -21,6 +21,9 @@ public:
     Result<std::uint8_t*> rows_to_fill(std::uint32_t count) override;
     Status take(std::uint32_t count) override;
 
+    // Whether the rows handed on were converted.
+    bool converted() const { return conversion_.has_value(); }
+
 private:
     RowSink& next_;
     const SourceColour& colour_;
@@ -36,6 +39,7 @@ public:
         if (next != nullptr) rows_.emplace(*next, colour);
     }
     RowSink* sink() { return rows_ ? &*rows_ : nullptr; }
+    bool converted() const { return rows_ && rows_->converted(); }
 
 private:
     std::optional<SrgbRows> rows_;

@@ -203,6 +203,8 @@ Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest, Ro
         return fail(std::string("JPEG: ") + state.error.message);
     }
     colour::convert_to_srgb(state.image, state.colour);
+    // Streamed rows leave the image empty; it still tells what was done to them.
+    if (srgb_rows.converted() || state.cmyk_to_srgb) state.image.converted_to_srgb = true;
     return std::move(state.image);
 }
 

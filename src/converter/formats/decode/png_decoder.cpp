@@ -167,6 +167,8 @@ Result<DecodedImage> decode_png(Bytes bytes, RowSink* sink) {
         return fail(std::string("PNG: ") + state.message);
     }
     colour::convert_to_srgb(state.image, state.colour);
+    // Streamed rows leave the image empty; it still tells what was done to them.
+    if (srgb_rows.converted()) state.image.converted_to_srgb = true;
     return std::move(state.image);
 }
 
