@@ -232,8 +232,10 @@ Result<records::ConversionResult> convert_upright(const fs::path& input_path, co
                                                   const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
-    // The caller turned the pixels by output_turn; asked again only for what the EXIF says.
-    const bool was_turned = !options.stripMetadata && output_turn(input_path) != Orientation::Upright;
+    // The caller turned the pixels by output_turn; asked again only for the EXIF carried over.
+    const bool carries_exif =
+        options.format == records::OutputFormat::Jpg || options.format == records::OutputFormat::Png;
+    const bool was_turned = !options.stripMetadata && carries_exif && output_turn(input_path) != Orientation::Upright;
     return convert_planned(input_path, upright, std::nullopt, was_turned,
                            SourceArea::whole({upright.width, upright.height}),
                            plan_for({upright.width, upright.height}, options), input_size, output_path, options,
