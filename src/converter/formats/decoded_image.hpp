@@ -79,6 +79,9 @@ struct DecodedImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::variant<Samples8, Samples16, Samples32F> samples;
+    // The decoder brought the pixels to sRGB from the colour space the source
+    // declared: metadata carried over must no longer claim that space.
+    bool converted_to_srgb = false;
 
     std::size_t pixel_count() const noexcept { return std::size_t{width} * height; }
     std::size_t sample_count() const noexcept { return pixel_count() * channel_count(layout); }

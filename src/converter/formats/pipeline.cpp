@@ -183,11 +183,13 @@ Status check_output(const fs::path& input_path, const fs::path& output_path) {
 // The plan is made from the upright size of the whole picture, which a
 // reduced decode no longer shows; `area` is where that picture lies in the
 // upright pixels. `turned`, when set, holds `image` turned upright and is
-// released as soon as a later step has made its own copy. `to_srgb`, when
-// given, is the conversion the decoder left for the scaled pixels.
+// released as soon as a later step has made its own copy. `was_turned` says
+// whether the pixels were turned at all, here or by the caller. `to_srgb`,
+// when given, is the conversion the decoder left for the scaled pixels.
 Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
-                                                  std::optional<DecodedImage> turned, const SourceArea& area,
-                                                  const ResizePlan& plan, std::uint64_t input_size,
+                                                  std::optional<DecodedImage> turned, bool was_turned,
+                                                  const SourceArea& area, const ResizePlan& plan,
+                                                  std::uint64_t input_size,
                                                   const fs::path& output_path,
                                                   const records::ConversionOptions& options,
                                                   std::chrono::steady_clock::time_point started,
@@ -200,6 +202,8 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     // `current` points at the decoded image until a step makes a new one.
     std::optional<DecodedImage> owned = std::move(turned);
     const DecodedImage* current = owned ? &*owned : &image;
+    exif::WrittenPicture written{.converted_to_srgb = current->converted_to_srgb || to_srgb != nullptr,
+                                 .turned = was_turned};
     // The cover crop is made while scaling: only the kept pixels are computed.
     if (plan.resize_width != current->width || plan.resize_height != current->height ||
         area != SourceArea::whole({current->width, current->height})) {
@@ -221,6 +225,8 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
 
     auto encoded = encode_image(*current, options.format, options.quality, options.speed, options.lossless);
     if (!encoded) return fail(std::move(encoded).error(), "Failed to encode image");
+    written.width = current->width;
+    written.height = current->height;
     owned.reset();
     std::vector<std::uint8_t> bytes = std::move(*encoded);
     if (options.stripMetadata && is_jpeg_output(options.format)) bytes = strip_jpeg_segments(bytes);
@@ -238,7 +244,7 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     // memory so that the file is written once, whole or not at all.
     const std::uint64_t new_size = bytes.size();
     if (!options.stripMetadata) {
-        bytes = preserve_exif_in_memory(input_path, output_path, options.format, std::move(bytes));
+        bytes = preserve_exif_in_memory(input_path, output_path, options.format, std::move(bytes), written);
     }
     if (auto written = write_file_atomically(output_path, bytes); !written) {
         return fail(std::move(written).error(), "Failed to write output file");
@@ -267,7 +273,12 @@ Result<records::ConversionResult> convert_upright(const fs::path& input_path, co
                                                   const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
     if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
-    return convert_planned(input_path, upright, std::nullopt, SourceArea::whole({upright.width, upright.height}),
+    // The caller turned the pixels by output_turn; asked again only for the EXIF carried over.
+    const bool carries_exif =
+        options.format == records::OutputFormat::Jpg || options.format == records::OutputFormat::Png;
+    const bool was_turned = !options.stripMetadata && carries_exif && output_turn(input_path) != Orientation::Upright;
+    return convert_planned(input_path, upright, std::nullopt, was_turned,
+                           SourceArea::whole({upright.width, upright.height}),
                            plan_for({upright.width, upright.height}, options), input_size, output_path, options,
                            started, nullptr);
 } catch (const std::bad_alloc&) {
@@ -285,8 +296,9 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
     const DecodedImage& upright = turned ? *turned : image;
     const ResizePlan plan = plan_for({upright.width, upright.height}, options);
     const SourceArea area = SourceArea::whole({upright.width, upright.height});
-    return convert_planned(input_path, image, std::move(turned), area, plan, input_size, output_path, options,
-                           started, nullptr);
+    const bool was_turned = turned.has_value();
+    return convert_planned(input_path, image, std::move(turned), was_turned, area, plan, input_size, output_path,
+                           options, started, nullptr);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }
@@ -333,8 +345,11 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         done.resize_width = resized->width;
         done.resize_height = resized->height;
         done.crop = false;
-        return convert_planned(input_path, *resized, std::nullopt, SourceArea::whole({resized->width, resized->height}),
-                               done, input->file_size, output_path, options, started, nullptr);
+        // Converted to sRGB band by band by the decoder, or by the sink once shrunk.
+        resized->converted_to_srgb = resized->converted_to_srgb || input->image.converted_to_srgb;
+        return convert_planned(input_path, *resized, std::nullopt, false,
+                               SourceArea::whole({resized->width, resized->height}), done, input->file_size,
+                               output_path, options, started, nullptr);
     }
     const Dimensions decoded{input->image.width, input->image.height};
     const Orientation o = turn_once();
@@ -346,8 +361,8 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     }
     const DecodedImage& upright = turned ? *turned : input->image;
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
-    return convert_planned(input_path, input->image, std::move(turned), area, *plan, input->file_size, output_path,
-                           options, started, sink.pending());
+    return convert_planned(input_path, input->image, std::move(turned), o != Orientation::Upright, area, *plan,
+                           input->file_size, output_path, options, started, sink.pending());
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }

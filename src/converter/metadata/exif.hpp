@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "converter/metadata/exif_rewrite.hpp"
 #include "records/conversion_options.hpp"
 
 namespace quorvex::converter {
@@ -20,9 +21,12 @@ void preserve_exif(const std::filesystem::path& source, const std::filesystem::p
 // the caller can write the result in one go: returns `encoded` with the
 // source's EXIF spliced in, or unchanged when nothing could be carried over.
 // `output` only chooses the container by its extension; it need not exist.
+// `written` says what the conversion did, so that the block does not
+// contradict the output (see exif_rewrite.hpp).
 std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& source,
                                                   const std::filesystem::path& output, records::OutputFormat format,
-                                                  std::vector<std::uint8_t> encoded);
+                                                  std::vector<std::uint8_t> encoded,
+                                                  const exif::WrittenPicture& written = {});
 
 // The EXIF (TIFF-structured) data of a JPEG, PNG or WebP file, chosen by the
 // extension; nothing when it has none. Errors carry the reader's own texts.

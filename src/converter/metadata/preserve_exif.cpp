@@ -15,7 +15,7 @@
 #include "converter/formats/format_table.hpp"
 #include "converter/metadata/exif.hpp"
 #include "converter/metadata/exif_containers.hpp"
-#include "converter/metadata/exif_orientation.hpp"
+#include "converter/metadata/exif_rewrite.hpp"
 
 namespace quorvex::converter {
 namespace {
@@ -58,16 +58,16 @@ bool file_exists(const std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
-// Splices `exif` into an encoded file by the container of `output`.
+// Splices `exif`, told what was written, into an encoded file by the
+// container of `output`.
 Result<std::vector<std::uint8_t>> splice(const std::filesystem::path& output, std::span<const std::uint8_t> file,
-                                         std::span<const std::uint8_t> exif) {
+                                         std::span<const std::uint8_t> exif, const exif::WrittenPicture& written) {
     const auto container = exif_container_of(output);
     if (!container) return std::unexpected(container.error());
-    // Output pixels are written upright (see output_turn): the tag must not turn them again.
-    const auto upright = exif::with_upright_orientation(exif);
+    const auto truthful = exif::rewritten_for(exif, written);
     switch (*container) {
-        case ExifContainer::Jpeg: return exif::put_in_jpeg(file, upright);
-        case ExifContainer::Png: return exif::put_in_png(file, upright);
+        case ExifContainer::Jpeg: return exif::put_in_jpeg(file, truthful);
+        case ExifContainer::Png: return exif::put_in_png(file, truthful);
         case ExifContainer::Webp: return fail("Can't write Metadata - WebP output is not written");
     }
     return fail("Can't read Metadata - Unsupported file type!");
@@ -128,11 +128,12 @@ Result<std::optional<std::vector<std::uint8_t>>> read_exif_block(const std::file
 
 std::vector<std::uint8_t> preserve_exif_in_memory(const std::filesystem::path& source,
                                                   const std::filesystem::path& output, records::OutputFormat format,
-                                                  std::vector<std::uint8_t> encoded) {
+                                                  std::vector<std::uint8_t> encoded,
+                                                  const exif::WrittenPicture& written) {
     if (!carries_exif(format)) return encoded;
     const auto exif = exif_to_carry(source);
     if (!exif) return encoded;
-    auto spliced = splice(output, encoded, *exif);
+    auto spliced = splice(output, encoded, *exif, written);
     if (!spliced) {
         log_write_failure(output, spliced.error());
         return encoded;
@@ -159,7 +160,7 @@ void preserve_exif(const std::filesystem::path& source, const std::filesystem::p
         log_write_failure(output, file.error());
         return;
     }
-    const auto spliced = splice(output, *file, *exif);
+    const auto spliced = splice(output, *file, *exif, exif::WrittenPicture{});
     if (!spliced) {
         log_write_failure(output, spliced.error());
         return;

@@ -172,6 +172,7 @@ void convert_in_place(const SrgbConversion& conversion, DecodedImage& image) {
     auto* pixels = static_cast<std::uint8_t*>(
         std::visit([](auto& samples) { return static_cast<void*>(samples.data()); }, image.samples));
     conversion.convert(pixels, pixels, image.pixel_count());
+    image.converted_to_srgb = true;
 }
 
 }  // namespace quorvex::converter::colour

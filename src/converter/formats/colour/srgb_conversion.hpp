@@ -41,7 +41,7 @@ private:
     std::size_t out_bytes_ = 0;
 };
 
-// Converts `image` to sRGB in place when `colour` asks for it.
+// Converts `image` to sRGB in place when `colour` asks for it, and marks it so.
 void convert_to_srgb(DecodedImage& image, const SourceColour& colour);
 
 // `image` through a conversion prepared for its layout, in place. An image

@@ -26,6 +26,8 @@ public:
     // the pixels stay as they are or the next sink converts them).
     bool accepted() const { return accepted_; }
     const std::optional<SrgbConversion>& conversion() const { return conversion_; }
+    // Whether the rows handed on were converted here.
+    bool converted() const { return conversion_.has_value(); }
 
 private:
     RowSink& next_;
@@ -43,6 +45,7 @@ public:
         if (next != nullptr) rows_.emplace(*next, colour);
     }
     RowSink* sink() { return rows_ ? &*rows_ : nullptr; }
+    bool converted() const { return rows_ && rows_->converted(); }
 
     // A picture decoded whole brought to sRGB, unless the next sink took the
     // conversion on.

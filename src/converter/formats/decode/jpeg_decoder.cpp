@@ -204,6 +204,8 @@ Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest, Ro
         return fail(std::string("JPEG: ") + state.error.message);
     }
     srgb_rows.convert_whole(state.image);
+    // Streamed rows leave the image empty; it still tells what was done to them.
+    if (srgb_rows.converted() || state.cmyk_to_srgb) state.image.converted_to_srgb = true;
     return std::move(state.image);
 }
 

@@ -168,6 +168,8 @@ Result<DecodedImage> decode_png(Bytes bytes, RowSink* sink) {
         return fail(std::string("PNG: ") + state.message);
     }
     srgb_rows.convert_whole(state.image);
+    // Streamed rows leave the image empty; it still tells what was done to them.
+    if (srgb_rows.converted()) state.image.converted_to_srgb = true;
     return std::move(state.image);
 }
 

@@ -253,6 +253,7 @@ Result<DecodedImage> read_cmyk(TIFF* tif, const TiffShape& s, TiffSource& source
     auto image = allocate_image(PixelLayout::Rgb8, s.width, s.height);
     if (!image) return image;
     to_srgb.convert(inks->u8().data(), image->u8().data(), image->pixel_count());
+    image->converted_to_srgb = true;
     return image;
 }
 

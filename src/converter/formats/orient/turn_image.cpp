@@ -152,6 +152,7 @@ DecodedImage turn_image(const DecodedImage& image, Orientation orientation) {
     turned.width = size.width;
     turned.height = size.height;
     turned.samples = sized_like(image.samples, image.sample_count());
+    turned.converted_to_srgb = image.converted_to_srgb;
     if (image.pixel_count() == 0) return turned;
 
     const auto* src = std::visit([](const auto& v) { return reinterpret_cast<const std::uint8_t*>(v.data()); },
