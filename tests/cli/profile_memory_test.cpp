@@ -108,7 +108,8 @@ TEST(ProfileMemory, ATableThatDeclaresHalfAGigabyteIsIgnoredForLittle) {
         ASSERT_EQ(tagged.status, 0);
         EXPECT_LT(tagged.peak_kb, kBoundKb);
         ASSERT_EQ(run_cli({"convert", plain_in, (dir / (std::string(ext) + "-plain.png")).string()}).status, 0);
-        EXPECT_EQ(read((std::string(ext) + "-bomb.png").c_str()), read((std::string(ext) + "-plain.png").c_str()));
+        EXPECT_TRUE(read((std::string(ext) + "-bomb.png").c_str()) == read((std::string(ext) + "-plain.png").c_str()))
+            << "the picture differs from the untagged file's";
     }
 }
 

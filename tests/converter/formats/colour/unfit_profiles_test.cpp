@@ -144,7 +144,7 @@ protected:
         const fs::path with_out = dir_ / "with.png", without_out = dir_ / "without.png";
         ASSERT_OK(decode_and_convert(tagged, with_out, options, RowStreaming::WhenShrinking));
         ASSERT_OK(decode_and_convert(untagged, without_out, options, RowStreaming::WhenShrinking));
-        EXPECT_EQ(test::read_file_bytes(with_out), test::read_file_bytes(without_out)) << "the streamed shrink differs";
+        EXPECT_TRUE(test::read_file_bytes(with_out) == test::read_file_bytes(without_out)) << "the streamed shrink differs";
     }
 };
 
