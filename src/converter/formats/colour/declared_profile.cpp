@@ -54,19 +54,33 @@ std::optional<double> cicp_exponent(std::uint16_t code) {
     }
 }
 
-cmsToneCurve* srgb_curve() {
+cmsToneCurve* srgb_curve(cmsContext context) {
     const cmsFloat64Number params[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-    return cmsBuildParametricToneCurve(nullptr, 4, params);
+    return cmsBuildParametricToneCurve(context, 4, params);
 }
 
-// An RGB profile of the primaries with one curve for all three channels:
-// sRGB's for an exponent of 0, else a pure power.
-Profile rgb_profile(const Primaries& p, double exponent) {
-    cmsToneCurve* curve = exponent == 0.0 ? srgb_curve() : cmsBuildGamma(nullptr, exponent);
+// sRGB's curve for an exponent of 0, else a pure power.
+cmsToneCurve* curve_for(cmsContext context, double exponent) {
+    return exponent == 0.0 ? srgb_curve(context) : cmsBuildGamma(context, exponent);
+}
+
+// An RGB profile of the primaries with one curve for all three channels.
+Profile rgb_profile(cmsContext context, const Primaries& p, double exponent) {
+    cmsToneCurve* curve = curve_for(context, exponent);
     if (curve == nullptr) return nullptr;
     cmsToneCurve* curves[3] = {curve, curve, curve};
     const cmsCIExyYTRIPLE primaries{p.red, p.green, p.blue};
-    Profile profile(cmsCreateRGBProfile(&p.white, &primaries, curves));
+    Profile profile(cmsCreateRGBProfileTHR(context, &p.white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+
+// A grey profile of the curve. Its white is sRGB's grey target's (D50), so
+// only the curve moves a level: grey stays grey whatever the primaries.
+Profile grey_profile(cmsContext context, double exponent) {
+    cmsToneCurve* curve = curve_for(context, exponent);
+    if (curve == nullptr) return nullptr;
+    Profile profile(cmsCreateGrayProfileTHR(context, cmsD50_xyY(), curve));
     cmsFreeToneCurve(curve);
     return profile;
 }
@@ -78,15 +92,16 @@ bool is_srgb_chromaticities(const Chromaticities& c) {
            near(c.green_x, 0.30) && near(c.green_y, 0.60) && near(c.blue_x, 0.15) && near(c.blue_y, 0.06);
 }
 
-Profile cicp_profile(const Cicp& cicp) {
+Profile cicp_profile(const Cicp& cicp, PixelColours pixels, cmsContext context) {
     const auto primaries = cicp_primaries(cicp.primaries);
     const auto exponent = cicp_exponent(cicp.transfer);
     if (!primaries || !exponent) return nullptr;
+    if (pixels == PixelColours::Grey) return *exponent == 0.0 ? nullptr : grey_profile(context, *exponent);
     if ((cicp.primaries == 1 || cicp.primaries == 2) && *exponent == 0.0) return nullptr;
-    return rgb_profile(*primaries, *exponent);
+    return rgb_profile(context, *primaries, *exponent);
 }
 
-Profile png_gamma_profile(const PngGamma& png) {
+Profile png_gamma_profile(const PngGamma& png, PixelColours pixels, cmsContext context) {
     double exponent = 0.0;  // sRGB's curve where no gAMA says otherwise
     if (png.file_gamma) {
         const double g = *png.file_gamma;
@@ -95,6 +110,7 @@ Profile png_gamma_profile(const PngGamma& png) {
         // Writers that mean sRGB put 1/2.2 beside (or instead of) its chunk.
         if (std::fabs(exponent - 2.2) < 0.05) exponent = 0.0;
     }
+    if (pixels == PixelColours::Grey) return exponent == 0.0 ? nullptr : grey_profile(context, exponent);
     Primaries primaries = kBt709;
     if (png.chromaticities) {
         const Chromaticities& c = *png.chromaticities;
@@ -104,30 +120,25 @@ Profile png_gamma_profile(const PngGamma& png) {
     }
     const bool srgb_primaries = !png.chromaticities || is_srgb_chromaticities(*png.chromaticities);
     if (srgb_primaries && exponent == 0.0) return nullptr;
-    return rgb_profile(primaries, exponent);
+    return rgb_profile(context, primaries, exponent);
 }
 
 }  // namespace
 
-Profile declared_profile(const SourceColour& colour) {
+Profile declared_profile(const SourceColour& colour, PixelColours pixels, cmsContext context) {
     if (!colour.icc.empty()) {
-        Profile embedded(cmsOpenProfileFromMem(colour.icc.data(), static_cast<cmsUInt32Number>(colour.icc.size())));
+        Profile embedded(
+            cmsOpenProfileFromMemTHR(context, colour.icc.data(), static_cast<cmsUInt32Number>(colour.icc.size())));
         if (embedded) return embedded;
         // A profile lcms2 cannot read is passed over, as if it were absent.
     }
-    if (colour.cicp) return cicp_profile(*colour.cicp);
-    if (colour.png) return png_gamma_profile(*colour.png);
+    if (colour.cicp) return cicp_profile(*colour.cicp, pixels, context);
+    if (colour.png) return png_gamma_profile(*colour.png, pixels, context);
     return nullptr;
 }
 
-Profile srgb_profile() { return Profile(cmsCreate_sRGBProfile()); }
+Profile srgb_profile(cmsContext context) { return Profile(cmsCreate_sRGBProfileTHR(context)); }
 
-Profile srgb_grey_profile() {
-    cmsToneCurve* curve = srgb_curve();
-    if (curve == nullptr) return nullptr;
-    Profile profile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
-    cmsFreeToneCurve(curve);
-    return profile;
-}
+Profile srgb_grey_profile(cmsContext context) { return grey_profile(context, 0.0); }
 
 }  // namespace quorvex::converter::colour

@@ -14,15 +14,19 @@ struct ProfileCloser {
 };
 using Profile = std::unique_ptr<void, ProfileCloser>;
 
+// What the pixels a declaration is applied to are.
+enum class PixelColours { Grey, Rgb };
+
 // The embedded profile when there is one, else one built from the code
-// points or from gAMA/cHRM. Nothing when the declaration says sRGB in
-// another way (BT.709 or unspecified code points, a PNG gamma of 1/2.2 with
-// sRGB's chromaticities) or cannot be used (a profile lcms2 refuses, a PQ or
-// HLG transfer, unknown code points).
-Profile declared_profile(const SourceColour& colour);
+// points or from gAMA/cHRM for `pixels` (a grey one keeps only the curve).
+// Nothing when the declaration says sRGB in another way (BT.709 or
+// unspecified code points, a PNG gamma of 1/2.2 with sRGB's chromaticities)
+// or cannot be used (a profile lcms2 refuses, a PQ or HLG transfer, unknown
+// code points). Everything is made in `context`.
+Profile declared_profile(const SourceColour& colour, PixelColours pixels, cmsContext context);
 
 // sRGB's own profile for RGB pixels, and a grey one with sRGB's curve.
-Profile srgb_profile();
-Profile srgb_grey_profile();
+Profile srgb_profile(cmsContext context);
+Profile srgb_grey_profile(cmsContext context);
 
 }  // namespace quorvex::converter::colour

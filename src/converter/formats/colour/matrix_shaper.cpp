@@ -47,8 +47,12 @@ Matrix product(const Matrix& x, const Matrix& y) {
     return m;
 }
 
+// Colorants are XYZ: a connection space of another kind would make them
+// mean something else, and lcms2 refuses such a profile.
 bool is_rgb_matrix_shaper(cmsHPROFILE profile) {
-    return cmsGetColorSpace(profile) == cmsSigRgbData && cmsIsMatrixShaper(profile);
+    const cmsColorSpaceSignature pcs = cmsGetPCS(profile);
+    return cmsGetColorSpace(profile) == cmsSigRgbData && (pcs == cmsSigXYZData || pcs == cmsSigLabData) &&
+           cmsIsMatrixShaper(profile);
 }
 
 }  // namespace

@@ -10,18 +10,24 @@
 #include <vector>
 
 #include "converter/formats/colour/declared_profile.hpp"
+#include "converter/formats/colour/grey_table.hpp"
 #include "converter/formats/colour/matrix_shaper.hpp"
+#include "converter/formats/colour/profile_context.hpp"
 
 namespace quorvex::converter::colour {
 
-// lcms2's transform, or the table-driven one for 8-bit matrix profiles.
+// lcms2's transform, or the table-driven ones for 8-bit matrix profiles
+// and for grey.
 struct SrgbConversion::Transform {
+    ProfileContext context;  // the handle's allocations; it goes last
     cmsHTRANSFORM handle = nullptr;
     std::optional<MatrixShaper8> shaper;
+    std::optional<GreyTable> grey;
     unsigned channels = 3;
 
-    explicit Transform(cmsHTRANSFORM h) : handle(h) {}
+    Transform(ProfileContext c, cmsHTRANSFORM h) : context(std::move(c)), handle(h) {}
     Transform(MatrixShaper8 s, unsigned c) : shaper(std::move(s)), channels(c) {}
+    Transform(GreyTable g, unsigned c) : grey(std::move(g)), channels(c) {}
     ~Transform() {
         if (handle != nullptr) cmsDeleteTransform(handle);
     }
@@ -30,6 +36,7 @@ struct SrgbConversion::Transform {
 
     void run(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
         if (shaper) shaper->convert(in, out, pixels, channels);
+        else if (grey) grey->convert(in, out, pixels, channels);
         else cmsDoTransform(handle, in, out, static_cast<cmsUInt32Number>(pixels));
     }
 };
@@ -67,12 +74,8 @@ bool is_grey(PixelLayout layout) { return channel_count(layout) <= 2; }
 // Colours that show whether a transform moves anything: every level of grey
 // and of each primary alone (dark tones are where curves part), and a coarse
 // cube for the mixtures.
-std::vector<std::uint8_t> probe_colours(unsigned channels) {
+std::vector<std::uint8_t> probe_colours() {
     std::vector<std::uint8_t> colours;
-    if (channels == 1) {
-        for (unsigned v = 0; v < 256; ++v) colours.push_back(static_cast<std::uint8_t>(v));
-        return colours;
-    }
     for (unsigned v = 0; v < 256; ++v) {
         const auto b = static_cast<std::uint8_t>(v);
         colours.insert(colours.end(), {b, b, b, b, 0, 0, 0, b, 0, 0, 0, b});
@@ -85,20 +88,29 @@ std::vector<std::uint8_t> probe_colours(unsigned channels) {
     return colours;
 }
 
-// True when the declared profile maps 8-bit pixels to sRGB within one
+// True when the declared RGB profile maps 8-bit pixels to sRGB within one
 // level: an sRGB profile by whatever name or version, left untouched.
-bool maps_to_itself(cmsHPROFILE source, cmsHPROFILE target, bool grey) {
-    const cmsUInt32Number format = grey ? TYPE_GRAY_8 : TYPE_RGB_8;
-    cmsHTRANSFORM probe = cmsCreateTransform(source, format, target, format, kIntent, kFlags);
+bool maps_to_itself(cmsHPROFILE source, cmsHPROFILE target) {
+    cmsHTRANSFORM probe = cmsCreateTransform(source, TYPE_RGB_8, target, TYPE_RGB_8, kIntent, kFlags);
     if (probe == nullptr) return false;
-    const unsigned channels = grey ? 1 : 3;
-    const std::vector<std::uint8_t> in = probe_colours(channels);
+    const unsigned channels = 3;
+    const std::vector<std::uint8_t> in = probe_colours();
     std::vector<std::uint8_t> out(in.size());
     cmsDoTransform(probe, in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / channels));
     cmsDeleteTransform(probe);
     for (std::size_t i = 0; i < in.size(); ++i)
         if (std::abs(int{in[i]} - int{out[i]}) > 1) return false;
     return true;
+}
+
+// One rule for every path: a profile is used only when it describes pixels
+// of the decoded kind and leads to a connection space lcms2 and the
+// matrix path both read. Anything else is passed over as if absent.
+bool fits_pixels(cmsHPROFILE profile, cmsColorSpaceSignature pixels) {
+    if (cmsGetColorSpace(profile) != pixels) return false;
+    if (cmsGetDeviceClass(profile) == cmsSigLinkClass) return false;
+    const cmsColorSpaceSignature pcs = cmsGetPCS(profile);
+    return pcs == cmsSigXYZData || pcs == cmsSigLabData;
 }
 
 }  // namespace
@@ -108,15 +120,22 @@ SrgbConversion::SrgbConversion(std::shared_ptr<Transform> transform, std::size_t
 
 std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour, PixelLayout layout) {
     if (!colour.declared()) return std::nullopt;
-    const Profile source = declared_profile(colour);
-    if (!source) return std::nullopt;
+    ProfileContext context = bounded_profile_context(profile_memory_budget(colour.icc.size()));
+    if (!context) return std::nullopt;
     const bool grey = is_grey(layout);
-    if (cmsGetColorSpace(source.get()) != (grey ? cmsSigGrayData : cmsSigRgbData)) return std::nullopt;
-    if (cmsGetDeviceClass(source.get()) == cmsSigLinkClass) return std::nullopt;
-    const Profile target = grey ? srgb_grey_profile() : srgb_profile();
-    if (!target || maps_to_itself(source.get(), target.get(), grey)) return std::nullopt;
+    const Profile source = declared_profile(colour, grey ? PixelColours::Grey : PixelColours::Rgb, context.get());
+    if (!source || !fits_pixels(source.get(), grey ? cmsSigGrayData : cmsSigRgbData)) return std::nullopt;
+    const Profile target = grey ? srgb_grey_profile(context.get()) : srgb_profile(context.get());
+    if (!target) return std::nullopt;
 
     const std::size_t pixel_bytes = std::size_t{channel_count(layout)} * bytes_per_sample(layout);
+    if (grey) {
+        auto table = GreyTable::build(source.get(), target.get(), bytes_per_sample(layout) == 2);
+        if (!table || table->keeps_levels()) return std::nullopt;
+        return SrgbConversion(std::make_shared<Transform>(std::move(*table), channel_count(layout)), pixel_bytes,
+                              pixel_bytes);
+    }
+    if (maps_to_itself(source.get(), target.get())) return std::nullopt;
     if (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8) {
         if (auto shaper = MatrixShaper8::build(source.get(), target.get()))
             return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
@@ -125,20 +144,22 @@ std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour
     const cmsUInt32Number format = lcms_format(layout);
     cmsHTRANSFORM handle = cmsCreateTransform(source.get(), format, target.get(), format, kIntent, kFlags);
     if (handle == nullptr) return std::nullopt;
-    return SrgbConversion(std::make_shared<Transform>(handle), pixel_bytes, pixel_bytes);
+    return SrgbConversion(std::make_shared<Transform>(std::move(context), handle), pixel_bytes, pixel_bytes);
 }
 
 std::optional<SrgbConversion> SrgbConversion::prepare_cmyk(std::span<const std::uint8_t> icc, bool inverted) {
     if (icc.empty()) return std::nullopt;
-    const Profile source(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
-    if (!source || cmsGetColorSpace(source.get()) != cmsSigCmykData) return std::nullopt;
-    if (cmsGetDeviceClass(source.get()) == cmsSigLinkClass) return std::nullopt;
-    const Profile target = srgb_profile();
+    ProfileContext context = bounded_profile_context(profile_memory_budget(icc.size()));
+    if (!context) return std::nullopt;
+    const Profile source(
+        cmsOpenProfileFromMemTHR(context.get(), icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+    if (!source || !fits_pixels(source.get(), cmsSigCmykData)) return std::nullopt;
+    const Profile target = srgb_profile(context.get());
     if (!target) return std::nullopt;
     cmsHTRANSFORM handle = cmsCreateTransform(source.get(), inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8, target.get(),
                                               TYPE_RGB_8, kIntent, kFlags);
     if (handle == nullptr) return std::nullopt;
-    return SrgbConversion(std::make_shared<Transform>(handle), 4, 3);
+    return SrgbConversion(std::make_shared<Transform>(std::move(context), handle), 4, 3);
 }
 
 void SrgbConversion::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {

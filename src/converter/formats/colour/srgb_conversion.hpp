@@ -18,8 +18,10 @@ public:
     // For pixels of `layout` from a source that declared `colour`. Nothing
     // when they stay as they are: nothing declared, sRGB or a profile that
     // maps to it within one 8-bit level, a declaration that cannot be read
-    // or that does not fit the layout (an RGB profile on grey pixels), or
-    // one left alone on purpose (PQ and HLG transfers, which need tone mapping).
+    // within the memory budget of profile_context, or that does not fit the
+    // pixels (an RGB profile on grey ones, a connection space other than XYZ
+    // or Lab), or one left alone on purpose (PQ and HLG transfers, which
+    // need tone mapping).
     static std::optional<SrgbConversion> prepare(const SourceColour& colour, PixelLayout layout);
 
     // CMYK pixels (4 x 8 bits, inks stored inverted by Adobe writers) to Rgb8

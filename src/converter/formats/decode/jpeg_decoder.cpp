@@ -48,7 +48,8 @@ struct JpegReadState {
     Error failure;
     bool failed_by_us = false;
     std::vector<std::uint8_t> cmyk_row;
-    colour::SourceColour colour;
+    colour::SourceColour colour;   // what the decoded RGB or grey pixels declare
+    std::vector<std::uint8_t> cmyk_icc;  // the profile of CMYK pixels, which only it may convert
     std::optional<colour::SrgbConversion> cmyk_to_srgb;
 };
 
@@ -130,6 +131,9 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
         case JCS_YCCK:
             cinfo->out_color_space = JCS_CMYK;
             cmyk = true;
+            // The RGB rows made from the inks declare nothing: a profile
+            // other than CMYK's does not fit them.
+            state.cmyk_icc.swap(state.colour.icc);
             break;
         default: cinfo->out_color_space = JCS_RGB; break;
     }
@@ -148,7 +152,7 @@ bool jpeg_read_all(JpegReadState& state, Bytes bytes, const SmallestNeeded* smal
 
     jpeg_start_decompress(cinfo);
     const bool inverted = cinfo->saw_Adobe_marker;
-    if (cmyk) state.cmyk_to_srgb = colour::SrgbConversion::prepare_cmyk(state.colour.icc, inverted);
+    if (cmyk) state.cmyk_to_srgb = colour::SrgbConversion::prepare_cmyk(state.cmyk_icc, inverted);
     // Whole picture: rows go straight into the image. Streamed: into the
     // sink's band, handed over when full or at the last row.
     std::uint8_t* const image = band == 0 ? state.image.u8().data() : nullptr;

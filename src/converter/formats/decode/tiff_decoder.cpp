@@ -236,6 +236,19 @@ colour::SourceColour declared_colour(TIFF* tif) {
     return colour;
 }
 
+// Grey, RGB and the models read as RGB (YCbCr, palette): what an RGB or
+// grey profile describes.
+bool stores_grey_or_rgb(const TiffShape& s) {
+    switch (s.photometric) {
+        case PHOTOMETRIC_MINISWHITE:
+        case PHOTOMETRIC_MINISBLACK:
+        case PHOTOMETRIC_RGB:
+        case PHOTOMETRIC_PALETTE:
+        case PHOTOMETRIC_YCBCR: return true;
+        default: return false;
+    }
+}
+
 // Contiguous 8-bit CMYK without extra samples, the shape a profile can take.
 bool is_plain_cmyk(const TiffShape& s) {
     return s.photometric == PHOTOMETRIC_SEPARATED && s.samples == 4 && s.extra_count == 0 && s.bits == 8 &&
@@ -300,8 +313,9 @@ Result<DecodedImage> decode_tiff(Bytes bytes) {
     if (auto ok = check_allocation(s.width, s.height, PixelLayout::L8); !ok) return std::unexpected(ok.error());
     const colour::SourceColour colour = declared_colour(tif);
     auto image = decode_pixels(tif, s, source, colour);
-    // CMYK read through its profile is sRGB already; an RGB profile does not fit it.
-    if (image) colour::convert_to_srgb(*image, colour);
+    // CMYK's profile was used as it was read, if it fits the inks; the RGB
+    // made from inks, or from another model, takes no other.
+    if (image && stores_grey_or_rgb(s)) colour::convert_to_srgb(*image, colour);
     return image;
 }
 
