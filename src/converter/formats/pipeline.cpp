@@ -104,7 +104,7 @@ struct StreamPlan {
 
 // Takes the decoder's rows when the conversion shrinks the picture and
 // resizes them as they arrive, so the full-size picture is never held.
-// Either way, a shrinking picture of 8-bit RGB(A) is brought to sRGB only
+// Either way, a shrinking picture of 8-bit grey or RGB(A) is brought to sRGB only
 // once it is output-sized: the same pixels on both paths, fewer to convert.
 class ShrinkingSink final : public RowSink {
 public:
@@ -115,9 +115,12 @@ public:
 
     bool convert_later(const colour::SrgbConversion& conversion, PixelLayout layout, Dimensions size) override {
         try {
-            // Other layouts change in the resize (grey to RGB, 16 bits to 8):
-            // they are converted at their decoded depth.
-            if (layout != PixelLayout::Rgb8 && layout != PixelLayout::Rgba8) return false;
+            // 8-bit pictures only: 16 bits and floats become 8 in the resize
+            // and are converted at their decoded depth. Grey becomes RGB, which
+            // its curve serves channel by channel.
+            if (layout != PixelLayout::Rgb8 && layout != PixelLayout::Rgba8 && layout != PixelLayout::L8 &&
+                layout != PixelLayout::La8)
+                return false;
             const ResizePlan plan = plan_for_decoded_(size).plan;
             if (std::uint64_t{plan.output_width} * plan.output_height >= std::uint64_t{size.width} * size.height)
                 return false;

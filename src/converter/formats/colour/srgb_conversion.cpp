@@ -189,11 +189,22 @@ void convert_to_srgb(DecodedImage& image, const SourceColour& colour) {
 
 void convert_in_place(const SrgbConversion& conversion, DecodedImage& image) {
     const std::size_t pixel_bytes = std::size_t{channel_count(image.layout)} * bytes_per_sample(image.layout);
-    if (pixel_bytes != conversion.in_pixel_bytes() || pixel_bytes != conversion.out_pixel_bytes()) return;
     auto* pixels = static_cast<std::uint8_t*>(
         std::visit([](auto& samples) { return static_cast<void*>(samples.data()); }, image.samples));
-    conversion.convert(pixels, pixels, image.pixel_count());
+    if (pixel_bytes == conversion.in_pixel_bytes() && pixel_bytes == conversion.out_pixel_bytes()) {
+        conversion.convert(pixels, pixels, image.pixel_count());
+    } else {
+        const bool rgb8 = image.layout == PixelLayout::Rgb8 || image.layout == PixelLayout::Rgba8;
+        if (!rgb8 || !conversion.convert_grey_as_rgb(pixels, image.pixel_count(), channel_count(image.layout)))
+            return;
+    }
     image.converted_to_srgb = true;
+}
+
+bool SrgbConversion::convert_grey_as_rgb(std::uint8_t* pixels, std::size_t count, unsigned channels) const {
+    if (!transform_->grey || transform_->grey->wide()) return false;
+    transform_->grey->convert(pixels, pixels, count, channels);
+    return true;
 }
 
 }  // namespace quorvex::converter::colour
