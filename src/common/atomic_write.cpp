@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,7 +120,24 @@ Status name_unnamed(int fd, const fs::path& temporary) {
     return {};
 }
 
+std::mutex before_write_mutex;
+std::function<void(const fs::path&)> before_write_hook;
+
+void run_before_write_hook(const fs::path& target) {
+    std::function<void(const fs::path&)> hook;
+    {
+        std::lock_guard lock(before_write_mutex);
+        hook = before_write_hook;
+    }
+    if (hook) hook(target);
+}
+
 }  // namespace
+
+void set_before_write_for_test(std::function<void(const fs::path&)> hook) {
+    std::lock_guard lock(before_write_mutex);
+    before_write_hook = std::move(hook);
+}
 
 Replaceable replaceable(const fs::path& target, mode_t* mode) {
     struct stat st {};
@@ -176,6 +194,7 @@ void remove_stale_temporaries(const fs::path& folder_path) {
 
 Status write_file_atomically(const fs::path& requested, std::span<const std::uint8_t> bytes,
                              const AtomicWriteOptions& options) {
+    run_before_write_hook(requested);
     const fs::path target = resolve_links(requested);
     if (auto ok = check_replaceable(target, "Target"); !ok) return ok;
     remove_stale_temporaries(target.parent_path());

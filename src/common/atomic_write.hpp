@@ -53,6 +53,11 @@ Status check_replaceable(const std::filesystem::path& target, std::string_view w
 Status write_file_atomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                              const AtomicWriteOptions& options = {});
 
+// Test-only: `hook` runs with the target's path at the start of every atomic
+// write of the process, between the caller's checks and the write; empty
+// removes it.
+void set_before_write_for_test(std::function<void(const std::filesystem::path&)> hook);
+
 // The hidden named temporary this process may use for `target`:
 // ".<name>.quorvex-<pid>-<tag>.tmp", with <name> cut short where the whole
 // would pass the folder's limit on name length.

@@ -42,7 +42,8 @@ Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventS
 
     auto started = start_watch_worker(WatchWorkerInputs{std::move(event_rx), std::move(stop_rx),
                                                         WatchFolders{watch_dir, output_dir, config.recursive},
-                                                        config.options, counters, std::move(sink)});
+                                                        config.options, counters, std::move(sink),
+                                                        state.before_conversion_for_test});
     if (!started) return std::unexpected(std::move(started.error()));
 
     // The watcher's handler now holds the only sender of the event channel.

@@ -46,6 +46,7 @@ Handled handle_settled_file(const fs::path& path, const FileStamp& before, const
         return Handled::Reported;
     }
     const fs::path& output = *mirrored;
+    if (in.before_conversion_for_test) in.before_conversion_for_test(output);
     const auto admitted = converter::admit_conversion(path, in.options);
     auto converted = converter::decode_and_convert(path, output, in.options);
     // What was read may be half old, half new: the new state settles again.
