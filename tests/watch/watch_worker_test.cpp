@@ -20,6 +20,7 @@
 
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/pipeline.hpp"
+#include "support/deep_folders.hpp"
 #include "support/scratch_dir.hpp"
 #include "watch/commands/watch_commands.hpp"
 #include "watch/watch_test_support.hpp"
@@ -249,7 +250,7 @@ TEST_F(WatchWorkerTest, OutputFolderSwappedForALinkBeforeTheWriteIsRefused) {
         ASSERT_EQ(events.size(), 1u);
         EXPECT_EQ(events[0], (json{{"kind", "error"}, {"inputPath", (watched_ / c.input).string()},
                                    {"error", c.error + link.string()}}));
-        EXPECT_EQ(test::read_file_bytes(elsewhere / "x.png"), precious);
+        EXPECT_TRUE(test::read_file_bytes(elsewhere / "x.png") == precious) << "the other folder's file was replaced";
         EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1);
         EXPECT_EQ(status().errorCount, 1u);
         EXPECT_EQ(status().processedCount, 0u);
@@ -258,11 +259,12 @@ TEST_F(WatchWorkerTest, OutputFolderSwappedForALinkBeforeTheWriteIsRefused) {
     }
 }
 
-// Output folders whose whole path passes what a path given by name may hold:
-// every single name is short, so the output is written.
-TEST_F(WatchWorkerTest, OutputFolderDeeperThanTwoKilobytesIsWrittenInto) {
-    for (int i = 0; i < 9; ++i) out_ /= std::string(250, static_cast<char>('a' + i));
-    ASSERT_GT(out_.native().size(), 2048u);
+// An output folder whose whole path passes what a path given by name may
+// hold: every single name is short, so the output is written.
+TEST_F(WatchWorkerTest, OutputFolderDeeperThanAPathByNameIsWrittenInto) {
+    std::vector<std::string> names = test::deep_folder_names(20, 250);
+    for (const std::string& name : names) out_ /= name;
+    ASSERT_GT(out_.native().size(), 4096u);
     start(true);
     fs::create_directories(watched_ / "sub");
     write_png(watched_ / "sub" / "x.png", 1, 16);
@@ -271,7 +273,12 @@ TEST_F(WatchWorkerTest, OutputFolderDeeperThanTwoKilobytesIsWrittenInto) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["kind"], "success") << events[0].dump();
     EXPECT_EQ(events[0]["outputPath"], (out_ / "sub" / "x.png").string());
-    EXPECT_TRUE(fs::is_regular_file(out_ / "sub" / "x.png"));
+    names.insert(names.end(), {"sub", "x.png"});
+    const int written = test::open_below(dir_ / "out", names, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    EXPECT_GE(written, 0);
+    ::close(written);
+    stop_watch_folder(state_);
+    test::remove_tree(dir_, "out");
 }
 
 // A renamed folder's files stay as they were: nothing is converted again, and

@@ -4,6 +4,8 @@
 
 #include "common/text.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -155,7 +157,7 @@ Status check_output(const fs::path& input_path, const fs::path& output_path) {
 Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
                                                   std::optional<DecodedImage> turned, const SourceArea& area,
                                                   const ResizePlan& plan, std::uint64_t input_size,
-                                                  const fs::path& output_path,
+                                                  const OutputPlace& output,
                                                   const records::ConversionOptions& options,
                                                   std::chrono::steady_clock::time_point started) {
     if (plan.output_width == 0 || plan.output_height == 0) {
@@ -185,28 +187,29 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     std::vector<std::uint8_t> bytes = std::move(*encoded);
     if (options.stripMetadata && is_jpeg_output(options.format)) bytes = strip_jpeg_segments(bytes);
 
-    if (const fs::path parent = output_path.parent_path(); !parent.empty()) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) return fail(Error(ec.message()), "Failed to create output directory");
-    }
-    if (std::error_code ec; fs::is_directory(output_path, ec)) {
-        return fail("Output path resolves to a directory, expected a file: " + display_path(output_path));
+    // The file is written into the folder opened here, whatever its path
+    // leads to by then.
+    auto folder = open_output_folder(output, "Failed to create output directory");
+    if (!folder) return std::unexpected(std::move(folder).error());
+    if (struct stat st {}; ::fstatat(folder->get(), output.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+        return fail("Output path resolves to a directory, expected a file: " + display_path(output.path));
     }
 
     // newSize counts the encoder's bytes; the EXIF block is spliced in
     // memory so that the file is written once, whole or not at all.
     const std::uint64_t new_size = bytes.size();
     if (!options.stripMetadata) {
-        bytes = preserve_exif_in_memory(input_path, output_path, options.format, std::move(bytes));
+        bytes = preserve_exif_in_memory(input_path, output.path, options.format, std::move(bytes));
     }
-    if (auto written = write_file_atomically(output_path, bytes); !written) {
+    AtomicWriteOptions write_options;
+    write_options.follow_target_link = !output.confined_below;
+    if (auto written = write_file_atomically_in(*folder, output.name, output.path, bytes, write_options); !written) {
         return fail(std::move(written).error(), "Failed to write output file");
     }
 
     const auto elapsed = std::chrono::steady_clock::now() - started;
     records::ConversionResult result;
-    result.outputPath = display_path(output_path);
+    result.outputPath = display_path(output.path);
     result.originalSize = input_size;
     result.newSize = new_size;
     result.reductionPercent = input_size == 0 ? 0.0
@@ -223,12 +226,12 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
 Orientation output_turn(const fs::path& input_path) { return read_source_orientation(input_path); }
 
 Result<records::ConversionResult> convert_upright(const fs::path& input_path, const DecodedImage& upright,
-                                                  std::uint64_t input_size, const fs::path& output_path,
+                                                  std::uint64_t input_size, const OutputPlace& output,
                                                   const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
-    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
+    if (auto ok = check_output(input_path, output.path); !ok) return std::unexpected(std::move(ok).error());
     return convert_planned(input_path, upright, std::nullopt, SourceArea::whole({upright.width, upright.height}),
-                           plan_for({upright.width, upright.height}, options), input_size, output_path, options,
+                           plan_for({upright.width, upright.height}, options), input_size, output, options,
                            started);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
@@ -253,8 +256,14 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
                                                      const records::ConversionOptions& options,
+                                                     RowStreaming streaming) {
+    return decode_and_convert(input_path, OutputPlace(output_path), options, streaming);
+}
+
+Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const OutputPlace& output,
+                                                     const records::ConversionOptions& options,
                                                      RowStreaming streaming) try {
-    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
+    if (auto ok = check_output(input_path, output.path); !ok) return std::unexpected(std::move(ok).error());
     // The turn is read once the reader has accepted the file, and the plan
     // made from the upright size as soon as the stored size is known, so that
     // the decoder can stop at the size the resize needs.
@@ -294,7 +303,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         done.resize_height = resized->height;
         done.crop = false;
         return convert_planned(input_path, *resized, std::nullopt, SourceArea::whole({resized->width, resized->height}),
-                               done, input->file_size, output_path, options, started);
+                               done, input->file_size, output, options, started);
     }
     const Dimensions decoded{input->image.width, input->image.height};
     const Orientation o = turn_once();
@@ -306,7 +315,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     }
     const DecodedImage& upright = turned ? *turned : input->image;
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
-    return convert_planned(input_path, input->image, std::move(turned), area, *plan, input->file_size, output_path,
+    return convert_planned(input_path, input->image, std::move(turned), area, *plan, input->file_size, output,
                            options, started);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();

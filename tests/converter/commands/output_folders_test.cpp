@@ -16,6 +16,7 @@
 #include "converter/commands/convert_multisize.hpp"
 #include "converter/state/converter_state.hpp"
 #include "support/capturing_sink.hpp"
+#include "support/deep_folders.hpp"
 #include "support/file_bytes.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/test_images.hpp"
@@ -104,35 +105,9 @@ TEST_F(OutputFolders, FolderSwappedForALinkBeforeTheWriteIsNotWrittenThrough) {
         ASSERT_TRUE(result.has_value()) << result.error().joined();
         EXPECT_TRUE(swapped);
         EXPECT_EQ(result->successful.size(), 1u);
-        EXPECT_EQ(test::read_file_bytes(elsewhere / "a.png"), precious);
+        EXPECT_TRUE(test::read_file_bytes(elsewhere / "a.png") == precious) << "the other folder's file was replaced";
         EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1);
         EXPECT_TRUE(fs::is_regular_file(root / "out" / "away" / "a.png"));
-    }
-}
-
-// Opens `names` below `base` one at a time: a path this long cannot be
-// opened whole.
-int open_below(const fs::path& base, const std::vector<std::string>& names, int last_flags) {
-    int fd = ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (std::size_t i = 0; i < names.size() && fd >= 0; ++i) {
-        const bool last = i + 1 == names.size();
-        const int next = ::openat(fd, names[i].c_str(), last ? last_flags : O_PATH | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd);
-        fd = next;
-    }
-    return fd;
-}
-
-// Removes the chain `names` below `base` with the file `file` at its end.
-void remove_chain(const fs::path& base, std::vector<std::string> names, const std::string& file) {
-    for (std::size_t depth = names.size() + 1; depth-- > 0;) {
-        const std::vector<std::string> parents(names.begin(), names.begin() + static_cast<long>(depth));
-        const int parent = parents.empty() ? ::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
-                                           : open_below(base, parents, O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (parent < 0) continue;
-        if (depth == names.size()) (void)::unlinkat(parent, file.c_str(), 0);
-        else (void)::unlinkat(parent, names[depth].c_str(), AT_REMOVEDIR);
-        ::close(parent);
     }
 }
 
@@ -153,12 +128,9 @@ TEST_F(OutputFolders, BatchWritesIntoOutputFoldersOfAnyDepth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        std::vector<std::string> names;
+        std::vector<std::string> names = test::deep_folder_names(c.names, c.name_length);
         fs::path output_dir = dir_;
-        for (std::size_t i = 0; i < c.names; ++i) {
-            names.push_back(std::string(c.name_length, static_cast<char>('a' + i)));
-            output_dir /= names.back();
-        }
+        for (const std::string& name : names) output_dir /= name;
         const auto result = run(Command::Batch, dir_ / "a.png", output_dir);
         ASSERT_TRUE(result.has_value()) << result.error().joined();
         if (!c.written) {
@@ -170,14 +142,13 @@ TEST_F(OutputFolders, BatchWritesIntoOutputFoldersOfAnyDepth) {
         ASSERT_EQ(result->successful.size(), 1u) << (result->failed.empty() ? "" : result->failed[0].error);
         EXPECT_EQ(result->successful[0].outputPath, (output_dir / "a.png").string());
         names.push_back("a.png");
-        const int written = open_below(dir_, names, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int written = test::open_below(dir_, names, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         EXPECT_GE(written, 0);
         struct stat st {};
         EXPECT_EQ(::fstat(written, &st), 0);
         EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), result->successful[0].newSize);
         ::close(written);
-        names.pop_back();
-        remove_chain(dir_, names, "a.png");
+        test::remove_tree(dir_, names.front());
     }
 }
 
