@@ -62,6 +62,7 @@ FolderFd::~FolderFd() {
 }
 
 Result<FolderFd> open_making_folders(const fs::path& folder) {
+    if (folder.empty()) return folder_error(folder, "Cannot make folder", EINVAL);
     const fs::path start = folder.is_absolute() ? fs::path("/") : fs::path(".");
     FolderFd current(::open(start.c_str(), kFolderFlags));
     if (current.get() < 0) return folder_error(start, "Cannot open folder", errno);

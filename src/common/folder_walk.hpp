@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "common/error.hpp"
 
@@ -30,7 +32,7 @@ private:
     int fd_ = -1;
 };
 
-// Opens `folder` (empty: the working folder), making the missing ones. The
+// Opens `folder` (not empty: "." is the working folder), making the missing ones. The
 // folders that exist are entered as the system resolves them, links included,
 // as the user chose the path. An error's innermost message is the system's,
 // under one naming the folder: "Cannot make folder <path>".

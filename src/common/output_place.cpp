@@ -41,7 +41,8 @@ OutputPlace OutputPlace::in_folder(std::shared_ptr<const FolderFd> folder, const
 Result<FolderFd> open_output_folder(const OutputPlace& place, const std::string& failure_context) {
     Result<FolderFd> folder = [&]() -> Result<FolderFd> {
         if (place.opened) return enter_folders_below(*place.opened, place.folder, {}, failure_context);
-        return with_context(open_making_folders(place.folder), failure_context);
+        // A bare file name goes into the working folder.
+        return with_context(open_making_folders(place.folder.empty() ? fs::path(".") : place.folder), failure_context);
     }();
     if (!folder || !place.confined_below) return folder;
     auto below = enter_folders_below(*folder, place.folder, place.sub_folders, failure_context);
