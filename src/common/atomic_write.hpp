@@ -17,18 +17,22 @@
 #include <string_view>
 
 #include "common/error.hpp"
+#include "common/folder_walk.hpp"
 
 namespace quorvex {
 
 struct AtomicWriteOptions {
     // Flush the data and the rename to disk (files a crash must not lose).
     bool sync = false;
-    // The named temporary's path; empty: a name unique in the process beside the target.
+    // The named temporary's path (it goes in the target's folder under its
+    // name); empty: a name unique in the process beside the target.
     std::filesystem::path temporary;
     // Off: always a named temporary, as on a file system without unnamed files.
     bool unnamed_temporary = true;
     // Called with the complete, named temporary just before it is renamed over the target.
     std::function<void(const std::filesystem::path&)> before_rename{};
+    // Off: a link as target is refused, never written through.
+    bool follow_target_link = true;
 };
 
 // Whether an existing `target` (links followed) may be replaced by a written
@@ -52,6 +56,18 @@ Status check_replaceable(const std::filesystem::path& target, std::string_view w
 // replaced.
 Status write_file_atomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
                              const AtomicWriteOptions& options = {});
+
+// The same for the entry `name` of the open `folder`, which shows as `shown`
+// in messages: the file goes into that very folder, whatever its path now
+// leads to (a link as target is resolved from there).
+Status write_file_atomically_in(const FolderFd& folder, const std::filesystem::path& name,
+                                const std::filesystem::path& shown, std::span<const std::uint8_t> bytes,
+                                const AtomicWriteOptions& options = {});
+
+// Test-only: `hook` runs with the target's path at the start of every atomic
+// write of the process, between the caller's checks and the write; empty
+// removes it.
+void set_before_write_for_test(std::function<void(const std::filesystem::path&)> hook);
 
 // The hidden named temporary this process may use for `target`:
 // ".<name>.quorvex-<pid>-<tag>.tmp", with <name> cut short where the whole

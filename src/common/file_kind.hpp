@@ -14,6 +14,7 @@ inline std::string_view file_kind_name(mode_t mode) {
            : S_ISCHR(mode)  ? "character device"
            : S_ISBLK(mode)  ? "block device"
            : S_ISSOCK(mode) ? "socket"
+           : S_ISLNK(mode)  ? "symbolic link"
                             : "special file";
 }
 

@@ -112,7 +112,7 @@ TEST_F(OutputInsideWatchTest, MirroredOutputKeepsTheSubFolderAndStaysInsideTheOu
     };
     for (const auto& c : cases) {
         const auto output = mirrored_output_path({c.watched, out, true}, c.input, records::OutputFormat::Webp);
-        EXPECT_EQ(output ? output->string() : output.error().outermost(), c.expected) << c.input;
+        EXPECT_EQ(output ? output->path.string() : output.error().outermost(), c.expected) << c.input;
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/pipeline.hpp"
+#include "support/deep_folders.hpp"
 #include "support/scratch_dir.hpp"
 #include "watch/commands/watch_commands.hpp"
 #include "watch/watch_test_support.hpp"
@@ -197,6 +198,87 @@ TEST_F(WatchWorkerTest, OutputsThatWouldLeaveTheOutputFolderOrEnterTheWatchAreRe
     EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
     EXPECT_EQ(status().errorCount, 2u);
     EXPECT_EQ(status().processedCount, 0u);
+}
+
+// Someone who may write in the output folder swaps a folder of the output
+// tree for a link after the output path was built, before the conversion
+// writes: the file is refused with its event, and the folder the link leads
+// to keeps what it had. A link as the output file itself is refused too.
+TEST_F(WatchWorkerTest, OutputFolderSwappedForALinkBeforeTheWriteIsRefused) {
+    const struct {
+        const char* label;
+        fs::path input;         // below the watched folder
+        fs::path swapped;       // below the output folder: made a link to `elsewhere`
+        bool existed;           // the swapped folder was a real folder before
+        const char* error;
+    } cases[] = {
+        {"missing, then made a link", "sub/x.png", "sub", false,
+         "Output folder is a link or not a folder, refusing to write through it: "},
+        {"present, then swapped", "sub/x.png", "sub", true,
+         "Output folder is a link or not a folder, refusing to write through it: "},
+        {"a deeper folder swapped", "a/b/x.png", "a/b", true,
+         "Output folder is a link or not a folder, refusing to write through it: "},
+        {"the output file a link", "x.png", "x.png", false, "Output file is a link, refusing to write through it: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path root = dir_ / c.label;
+        watched_ = root / "in";
+        out_ = root / "out";
+        const fs::path elsewhere = root / "elsewhere";
+        fs::create_directories(elsewhere);
+        write_png(elsewhere / "x.png", 9, 8);
+        const auto precious = test::read_file_bytes(elsewhere / "x.png");
+        fs::create_directories((watched_ / c.input).parent_path());
+        if (c.existed) fs::create_directories(out_ / c.swapped);
+        const fs::path link = out_ / c.swapped;
+        const fs::path target = c.swapped == "x.png" ? elsewhere / "x.png" : elsewhere;
+        if (c.swapped == "x.png") {
+            fs::create_directories(out_);
+            fs::create_symlink(target, link);
+        } else {
+            state_.before_conversion_for_test = [&](const fs::path&) {
+                if (fs::exists(link)) fs::rename(link, link.parent_path() / "renamed-away");
+                fs::create_directory_symlink(target, link);
+            };
+        }
+        sink_ = std::make_shared<WatchEventSink>();
+        start(true);
+        write_png(watched_ / c.input, 1, 16);
+
+        const auto events = settled_events(1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0], (json{{"kind", "error"}, {"inputPath", (watched_ / c.input).string()},
+                                   {"error", c.error + link.string()}}));
+        EXPECT_TRUE(test::read_file_bytes(elsewhere / "x.png") == precious) << "the other folder's file was replaced";
+        EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1);
+        EXPECT_EQ(status().errorCount, 1u);
+        EXPECT_EQ(status().processedCount, 0u);
+        stop_watch_folder(state_);
+        state_.before_conversion_for_test = nullptr;
+    }
+}
+
+// An output folder whose whole path passes what a path given by name may
+// hold: every single name is short, so the output is written.
+TEST_F(WatchWorkerTest, OutputFolderDeeperThanAPathByNameIsWrittenInto) {
+    std::vector<std::string> names = test::deep_folder_names(20, 250);
+    for (const std::string& name : names) out_ /= name;
+    ASSERT_GT(out_.native().size(), 4096u);
+    start(true);
+    fs::create_directories(watched_ / "sub");
+    write_png(watched_ / "sub" / "x.png", 1, 16);
+
+    const auto events = settled_events(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["kind"], "success") << events[0].dump();
+    EXPECT_EQ(events[0]["outputPath"], (out_ / "sub" / "x.png").string());
+    names.insert(names.end(), {"sub", "x.png"});
+    const int written = test::open_below(dir_ / "out", names, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    EXPECT_GE(written, 0);
+    ::close(written);
+    stop_watch_folder(state_);
+    test::remove_tree(dir_, "out");
 }
 
 // A renamed folder's files stay as they were: nothing is converted again, and

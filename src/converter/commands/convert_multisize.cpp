@@ -3,11 +3,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "common/folder_walk.hpp"
+#include "common/output_place.hpp"
 #include "common/text.hpp"
 #include "converter/commands/admitted_tasks.hpp"
 #include "converter/commands/conversion_admission.hpp"
@@ -22,9 +25,7 @@
 namespace quorvex::converter {
 namespace {
 
-Error output_dir_error(const std::error_code& code) {
-    return Error("Failed to create output directory: " + code.message());
-}
+Error output_dir_error(const Error& error) { return Error("Failed to create output directory: " + error.innermost()); }
 
 constexpr const char* kUnsafeSuffix = "Size suffix must not contain \"/\", \"\\\" or a NUL character";
 
@@ -52,9 +53,10 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
         return std::unexpected(std::move(error));
     };
 
-    std::error_code ec;
-    std::filesystem::create_directories(request.outputDir, ec);
-    if (ec) return fail_run(output_dir_error(ec));
+    // Every size is written into this folder, opened once, whatever its path leads to later.
+    auto made = open_making_folders(request.outputDir);
+    if (!made) return fail_run(output_dir_error(made.error()));
+    const auto output_folder = std::make_shared<const FolderFd>(std::move(*made));
 
     auto input = cached_or_decoded_input(state, request.inputPath);
     if (!input) return fail_run(std::move(input.error()));
@@ -90,7 +92,8 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
             // Same output file as an earlier size: both would write one file at once.
             results.add_failure({size.name, "Output path is already used by an earlier size of this run: " +
                                                 outputs[index].string()});
-        } else if (auto converted = convert_upright(request.inputPath, image, input->original_size, outputs[index],
+        } else if (auto converted = convert_upright(request.inputPath, image, input->original_size,
+                                                    OutputPlace::in_folder(output_folder, outputs[index]),
                                                     options_for_size(request.options, size))) {
             results.add_success(std::move(*converted));
         } else {

@@ -4,6 +4,8 @@
 
 #include "common/text.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -193,7 +195,7 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
                                                   std::optional<DecodedImage> turned, bool was_turned,
                                                   const SourceArea& area, const ResizePlan& plan,
                                                   std::uint64_t input_size,
-                                                  const fs::path& output_path,
+                                                  const OutputPlace& output,
                                                   const records::ConversionOptions& options,
                                                   std::chrono::steady_clock::time_point started,
                                                   const colour::SrgbConversion* to_srgb) {
@@ -234,28 +236,29 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     std::vector<std::uint8_t> bytes = std::move(*encoded);
     if (options.stripMetadata && is_jpeg_output(options.format)) bytes = strip_jpeg_segments(bytes);
 
-    if (const fs::path parent = output_path.parent_path(); !parent.empty()) {
-        std::error_code ec;
-        fs::create_directories(parent, ec);
-        if (ec) return fail(Error(ec.message()), "Failed to create output directory");
-    }
-    if (std::error_code ec; fs::is_directory(output_path, ec)) {
-        return fail("Output path resolves to a directory, expected a file: " + display_path(output_path));
+    // The file is written into the folder opened here, whatever its path
+    // leads to by then.
+    auto folder = open_output_folder(output, "Failed to create output directory");
+    if (!folder) return std::unexpected(std::move(folder).error());
+    if (struct stat st {}; ::fstatat(folder->get(), output.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+        return fail("Output path resolves to a directory, expected a file: " + display_path(output.path));
     }
 
     // newSize counts the encoder's bytes; the EXIF block is spliced in
     // memory so that the file is written once, whole or not at all.
     const std::uint64_t new_size = bytes.size();
     if (!options.stripMetadata) {
-        bytes = preserve_exif_in_memory(input_path, output_path, options.format, std::move(bytes), written);
+        bytes = preserve_exif_in_memory(input_path, output.path, options.format, std::move(bytes), written);
     }
-    if (auto written = write_file_atomically(output_path, bytes); !written) {
+    AtomicWriteOptions write_options;
+    write_options.follow_target_link = !output.confined_below;
+    if (auto written = write_file_atomically_in(*folder, output.name, output.path, bytes, write_options); !written) {
         return fail(std::move(written).error(), "Failed to write output file");
     }
 
     const auto elapsed = std::chrono::steady_clock::now() - started;
     records::ConversionResult result;
-    result.outputPath = display_path(output_path);
+    result.outputPath = display_path(output.path);
     result.originalSize = input_size;
     result.newSize = new_size;
     result.reductionPercent = input_size == 0 ? 0.0
@@ -272,17 +275,17 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
 Orientation output_turn(const fs::path& input_path) { return read_source_orientation(input_path); }
 
 Result<records::ConversionResult> convert_upright(const fs::path& input_path, const DecodedImage& upright,
-                                                  std::uint64_t input_size, const fs::path& output_path,
+                                                  std::uint64_t input_size, const OutputPlace& output,
                                                   const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
-    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
+    if (auto ok = check_output(input_path, output.path); !ok) return std::unexpected(std::move(ok).error());
     // The caller turned the pixels by output_turn; asked again only for the EXIF carried over.
     const bool carries_exif =
         options.format == records::OutputFormat::Jpg || options.format == records::OutputFormat::Png;
     const bool was_turned = !options.stripMetadata && carries_exif && output_turn(input_path) != Orientation::Upright;
     return convert_planned(input_path, upright, std::nullopt, was_turned,
                            SourceArea::whole({upright.width, upright.height}),
-                           plan_for({upright.width, upright.height}, options), input_size, output_path, options,
+                           plan_for({upright.width, upright.height}, options), input_size, output, options,
                            started, nullptr);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
@@ -308,8 +311,14 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
 
 Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const fs::path& output_path,
                                                      const records::ConversionOptions& options,
+                                                     RowStreaming streaming) {
+    return decode_and_convert(input_path, OutputPlace(output_path), options, streaming);
+}
+
+Result<records::ConversionResult> decode_and_convert(const fs::path& input_path, const OutputPlace& output,
+                                                     const records::ConversionOptions& options,
                                                      RowStreaming streaming) try {
-    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
+    if (auto ok = check_output(input_path, output.path); !ok) return std::unexpected(std::move(ok).error());
     // The turn is read once the reader has accepted the file, and the plan
     // made from the upright size as soon as the stored size is known, so that
     // the decoder can stop at the size the resize needs.
@@ -352,7 +361,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         resized->converted_to_srgb = resized->converted_to_srgb || input->image.converted_to_srgb;
         return convert_planned(input_path, *resized, std::nullopt, false,
                                SourceArea::whole({resized->width, resized->height}), done, input->file_size,
-                               output_path, options, started, nullptr);
+                               output, options, started, nullptr);
     }
     const Dimensions decoded{input->image.width, input->image.height};
     const Orientation o = turn_once();
@@ -365,7 +374,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     const DecodedImage& upright = turned ? *turned : input->image;
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
     return convert_planned(input_path, input->image, std::move(turned), o != Orientation::Upright, area, *plan,
-                           input->file_size, output_path, options, started, sink.pending());
+                           input->file_size, output, options, started, sink.pending());
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }

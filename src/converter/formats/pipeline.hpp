@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/output_place.hpp"
 #include "converter/formats/decoded_image.hpp"
 #include "converter/formats/orient/orientation.hpp"
 #include "records/conversion_options.hpp"
@@ -27,7 +28,7 @@ Orientation output_turn(const std::filesystem::path& input_path);
 // convert_decoded for pixels already given their output_turn, so that runs
 // converting one image many times turn it once.
 Result<records::ConversionResult> convert_upright(const std::filesystem::path& input_path, const DecodedImage& upright,
-                                                  std::uint64_t input_size, const std::filesystem::path& output_path,
+                                                  std::uint64_t input_size, const OutputPlace& output,
                                                   const records::ConversionOptions& options);
 
 // Whether decode_and_convert may resize rows as they are decoded, when the
@@ -38,6 +39,10 @@ enum class RowStreaming : std::uint8_t { WhenShrinking, Never };
 
 Result<records::ConversionResult> decode_and_convert(const std::filesystem::path& input_path,
                                                      const std::filesystem::path& output_path,
+                                                     const records::ConversionOptions& options,
+                                                     RowStreaming streaming = RowStreaming::WhenShrinking);
+// The same for an output whose place says which of its folders may be links.
+Result<records::ConversionResult> decode_and_convert(const std::filesystem::path& input_path, const OutputPlace& output,
                                                      const records::ConversionOptions& options,
                                                      RowStreaming streaming = RowStreaming::WhenShrinking);
 

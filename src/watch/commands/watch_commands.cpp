@@ -4,6 +4,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/folder_walk.hpp"
 #include "watch/commands/quoted_path.hpp"
 #include "watch/paths/output_inside_watch.hpp"
 #include "watch/worker/watch_worker.hpp"
@@ -26,8 +27,9 @@ Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventS
                         ? "Output directory must not be the watched directory or lie inside it: " + config.outputDir
                         : "Output directory must not be the watched directory: " + config.outputDir);
 
-    fs::create_directories(output_dir, ec);
-    if (ec) return fail("Failed to create output directory: " + ec.message());
+    // Made name by name, so that a deep output folder is made as well.
+    if (auto made = open_making_folders(output_dir); !made)
+        return fail("Failed to create output directory: " + made.error().innermost());
 
     auto counters = std::make_shared<WatchCounters>();
     auto [event_tx, event_rx] = make_channel<WatchNotice>();
@@ -42,7 +44,8 @@ Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventS
 
     auto started = start_watch_worker(WatchWorkerInputs{std::move(event_rx), std::move(stop_rx),
                                                         WatchFolders{watch_dir, output_dir, config.recursive},
-                                                        config.options, counters, std::move(sink)});
+                                                        config.options, counters, std::move(sink),
+                                                        state.before_conversion_for_test});
     if (!started) return std::unexpected(std::move(started.error()));
 
     // The watcher's handler now holds the only sender of the event channel.

@@ -1,11 +1,6 @@
 #include "watch/paths/mirrored_output.hpp"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <optional>
-#include <system_error>
-#include <utility>
 
 #include "converter/commands/output_names.hpp"
 #include "watch/paths/output_inside_watch.hpp"
@@ -37,36 +32,15 @@ bool stays_below(const fs::path& relative) {
     return true;
 }
 
-// Each folder of `relative` below `output_dir` that exists must be a real
-// folder: a link there could lead anywhere. Missing ones are made by the
-// conversion as real folders.
-Status check_existing_folders(const fs::path& output_dir, const fs::path& relative) {
-    fs::path folder = output_dir;
-    for (const fs::path& part : relative) {
-        folder /= part;
-        struct stat st {};
-        if (::lstat(folder.c_str(), &st) != 0) {
-            if (errno == ENOENT) return {};
-            return fail("Cannot check output folder " + folder.string() + ": " +
-                        std::error_code(errno, std::generic_category()).message());
-        }
-        if (!S_ISDIR(st.st_mode))
-            return fail("Output folder is a link or not a folder, refusing to write through it: " + folder.string());
-    }
-    return {};
-}
-
 }  // namespace
 
-Result<fs::path> mirrored_output_path(const WatchFolders& folders, const fs::path& input,
-                                      records::OutputFormat format) {
+Result<OutputPlace> mirrored_output_path(const WatchFolders& folders, const fs::path& input,
+                                         records::OutputFormat format) {
     const auto relative = relative_below(input, folders.watched);
     if (!relative || !stays_below(*relative))
         return fail("Path does not lie inside the watched folder, refusing to convert it: " + input.string());
 
     const fs::path sub_folder = relative->parent_path();
-    if (auto checked = check_existing_folders(folders.output, sub_folder); !checked)
-        return std::unexpected(std::move(checked.error()));
     fs::path folder = folders.output;
     if (!sub_folder.empty()) folder /= sub_folder;
     // Possible only when the watched folder lies inside the output folder; the
@@ -74,7 +48,9 @@ Result<fs::path> mirrored_output_path(const WatchFolders& folders, const fs::pat
     if (!sub_folder.empty() && output_inside_watch(folders.watched, folder, folders.recursive))
         return fail("Output would land inside the watched folder, refusing to write it: " + folder.string());
 
-    return converter::output_path_for(folder.string(), converter::output_stem_of(input.string()), "", format);
+    const fs::path output =
+        converter::output_path_for(folder.string(), converter::output_stem_of(input.string()), "", format);
+    return OutputPlace::confined(folders.output, sub_folder, output);
 }
 
 }  // namespace quorvex::watch

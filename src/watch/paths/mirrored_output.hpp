@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/error.hpp"
+#include "common/output_place.hpp"
 #include "records/conversion_options.hpp"
 
 namespace quorvex::watch {
@@ -17,15 +18,15 @@ struct WatchFolders {
     bool recursive = false;
 };
 
-// The output path of `input`, a path the watcher reported: the watched folder,
-// as given, joined with the entry's relative name. The stem is the input's, or
-// "output" when it has none usable. Refused, so that nothing is written
-// outside the output folder or where the watch would see it: a path that does
-// not lie below the watched folder or whose relative part holds "." or "..";
-// a folder on the way to the output that exists as a link or as no folder; an
-// output that would land in the watched tree (the watched folder lying inside
-// the output folder).
-Result<std::filesystem::path> mirrored_output_path(const WatchFolders& folders, const std::filesystem::path& input,
-                                                   records::OutputFormat format);
+// Where the output of `input`, a path the watcher reported, goes: its
+// relative folder below the output folder, a place confined to the output
+// folder (the conversion refuses a link or a non-folder on the way, and a link
+// as the file, when it opens them to write). The stem is the input's, or
+// "output" when it has none usable. Refused here: a path that does not lie
+// below the watched folder or whose relative part holds "." or ".."; an output
+// that would land in the watched tree (the watched folder lying inside the
+// output folder).
+Result<OutputPlace> mirrored_output_path(const WatchFolders& folders, const std::filesystem::path& input,
+                                         records::OutputFormat format);
 
 }  // namespace quorvex::watch

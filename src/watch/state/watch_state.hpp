@@ -2,6 +2,8 @@
 // The desktop program's one running folder watch, if any. The lock is held
 // only to read or swap the contents, never while a watch is created or ended.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +45,9 @@ public:
     // Nothing when no watch is installed or the installed one has ended
     // because its folder went away.
     std::optional<WatchStatus> status() const;
+
+    // Test-only: handed to the worker of every watch started from here.
+    std::function<void(const std::filesystem::path&)> before_conversion_for_test;
 
 private:
     static WatchStatus status_of(const ActiveWatch& watch);

@@ -45,9 +45,10 @@ Handled handle_settled_file(const fs::path& path, const FileStamp& before, const
         emit_watch_event(*in.sink, WatchFailure{path, mirrored.error().outermost()});
         return Handled::Reported;
     }
-    const fs::path& output = *mirrored;
+    const fs::path& output = mirrored->path;
+    if (in.before_conversion_for_test) in.before_conversion_for_test(output);
     const auto admitted = converter::admit_conversion(path, in.options);
-    auto converted = converter::decode_and_convert(path, output, in.options);
+    auto converted = converter::decode_and_convert(path, *mirrored, in.options);
     // What was read may be half old, half new: the new state settles again.
     if (stamp_of(path) != before) return Handled::ChangedMeanwhile;
     if (!converted) {

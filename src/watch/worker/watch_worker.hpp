@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <variant>
 
@@ -42,6 +43,8 @@ struct WatchWorkerInputs {
     records::ConversionOptions options;
     std::shared_ptr<WatchCounters> counters;
     std::shared_ptr<EventSink> sink;
+    // Test-only: runs with a file's output path once it is built, before the conversion.
+    std::function<void(const std::filesystem::path&)> before_conversion_for_test{};
 };
 
 // The watcher's handler: sends the paths of created and modified entries, and

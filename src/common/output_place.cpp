@@ -1,0 +1,56 @@
+#include "common/output_place.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "common/text.hpp"
+
+namespace quorvex {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "a/b/", "a/." and "a/.." name folders: they are looked up as such.
+fs::path name_in_folder(const fs::path& path) {
+    const fs::path name = path.filename();
+    return name.empty() ? fs::path(".") : name;
+}
+
+}  // namespace
+
+OutputPlace::OutputPlace(const fs::path& output_path)
+    : path(output_path), folder(output_path.parent_path()), name(name_in_folder(output_path)) {}
+
+OutputPlace OutputPlace::confined(const fs::path& root, const fs::path& sub_folders, const fs::path& output_path) {
+    OutputPlace place(output_path);
+    place.folder = root;
+    place.sub_folders = sub_folders;
+    place.confined_below = true;
+    return place;
+}
+
+OutputPlace OutputPlace::in_folder(std::shared_ptr<const FolderFd> folder, const fs::path& output_path) {
+    OutputPlace place(output_path);
+    place.opened = std::move(folder);
+    return place;
+}
+
+Result<FolderFd> open_output_folder(const OutputPlace& place, const std::string& failure_context) {
+    Result<FolderFd> folder = [&]() -> Result<FolderFd> {
+        if (place.opened) return enter_folders_below(*place.opened, place.folder, {}, failure_context);
+        // A bare file name goes into the working folder.
+        return with_context(open_making_folders(place.folder.empty() ? fs::path(".") : place.folder), failure_context);
+    }();
+    if (!folder || !place.confined_below) return folder;
+    auto below = enter_folders_below(*folder, place.folder, place.sub_folders, failure_context);
+    if (!below) return below;
+    struct stat st {};
+    if (::fstatat(below->get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        return fail("Output file is a link, refusing to write through it: " + to_lossy_utf8(place.path.native()));
+    return below;
+}
+
+}  // namespace quorvex

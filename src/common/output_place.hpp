@@ -1,0 +1,43 @@
+#pragma once
+// Where a conversion writes its file, and opening the folder it goes into
+// (see folder_walk): the file is then written relative to that folder.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "common/error.hpp"
+#include "common/folder_walk.hpp"
+
+namespace quorvex {
+
+struct OutputPlace {
+    // A path as the user gave it: its folder is opened as named (existing
+    // links followed, missing folders made) and a link as the file is
+    // written through.
+    OutputPlace(const std::filesystem::path& output_path);  // NOLINT: a path is a place
+
+    // `output_path`, the file of its name in the folders `sub_folders` below
+    // `root`: the root is opened as named; below it no folder and not the
+    // file may be a link.
+    static OutputPlace confined(const std::filesystem::path& root, const std::filesystem::path& sub_folders,
+                                const std::filesystem::path& output_path);
+    // `output_path` in `folder`, a folder the caller opened for it.
+    static OutputPlace in_folder(std::shared_ptr<const FolderFd> folder, const std::filesystem::path& output_path);
+
+    std::filesystem::path path;  // shown and reported
+    std::filesystem::path folder;
+    std::shared_ptr<const FolderFd> opened;  // set: used instead of opening `folder`
+    std::filesystem::path sub_folders;
+    std::filesystem::path name;  // a single name in the last folder
+    bool confined_below = false;
+};
+
+// The folder `place.name` goes into, made where missing. A refusal of a
+// confined place ("Output folder is a link or not a folder, refusing to write
+// through it: <path>", "Output file is a link, refusing to write through it:
+// <path>") is an error of its own; any other failure has `failure_context`
+// outermost.
+Result<FolderFd> open_output_folder(const OutputPlace& place, const std::string& failure_context);
+
+}  // namespace quorvex
