@@ -38,9 +38,29 @@ OutputPlace OutputPlace::in_folder(std::shared_ptr<const FolderFd> folder, const
     return place;
 }
 
+OutputPlace OutputPlace::in_shared_folder(std::shared_ptr<const SharedOutputFolder> folder, const fs::path& output_path) {
+    OutputPlace place(output_path);
+    place.shared = std::move(folder);
+    return place;
+}
+
+Result<std::shared_ptr<const FolderFd>> SharedOutputFolder::open(const std::string& failure_context) const {
+    const std::lock_guard lock(mutex_);
+    if (opened_) return opened_;
+    auto folder = with_context(open_making_folders(folder_.empty() ? fs::path(".") : folder_), failure_context);
+    if (!folder) return std::unexpected(std::move(folder).error());
+    opened_ = std::make_shared<const FolderFd>(std::move(*folder));
+    return opened_;
+}
+
 Result<FolderFd> open_output_folder(const OutputPlace& place, const std::string& failure_context) {
     Result<FolderFd> folder = [&]() -> Result<FolderFd> {
         if (place.opened) return enter_folders_below(*place.opened, place.folder, {}, failure_context);
+        if (place.shared) {
+            auto shared = place.shared->open(failure_context);
+            if (!shared) return std::unexpected(std::move(shared).error());
+            return enter_folders_below(**shared, place.folder, {}, failure_context);
+        }
         // A bare file name goes into the working folder.
         return with_context(open_making_folders(place.folder.empty() ? fs::path(".") : place.folder), failure_context);
     }();

@@ -4,12 +4,29 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "common/error.hpp"
 #include "common/folder_walk.hpp"
 
 namespace quorvex {
+
+// A folder many conversions write into, opened (and made where missing) by
+// the first of them to write and kept open for the others, so that a folder
+// one of them made is never looked up by name again.
+class SharedOutputFolder {
+public:
+    explicit SharedOutputFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+    // The open folder; a failure is not kept, the next writer tries again.
+    Result<std::shared_ptr<const FolderFd>> open(const std::string& failure_context) const;
+
+private:
+    std::filesystem::path folder_;
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const FolderFd> opened_;
+};
 
 struct OutputPlace {
     // A path as the user gave it: its folder is opened as named (existing
@@ -24,10 +41,14 @@ struct OutputPlace {
                                 const std::filesystem::path& output_path);
     // `output_path` in `folder`, a folder the caller opened for it.
     static OutputPlace in_folder(std::shared_ptr<const FolderFd> folder, const std::filesystem::path& output_path);
+    // `output_path` in `folder`, opened when the file is written.
+    static OutputPlace in_shared_folder(std::shared_ptr<const SharedOutputFolder> folder,
+                                        const std::filesystem::path& output_path);
 
     std::filesystem::path path;  // shown and reported
     std::filesystem::path folder;
     std::shared_ptr<const FolderFd> opened;  // set: used instead of opening `folder`
+    std::shared_ptr<const SharedOutputFolder> shared;  // set: opened through it instead
     std::filesystem::path sub_folders;
     std::filesystem::path name;  // a single name in the last folder
     bool confined_below = false;

@@ -406,8 +406,9 @@ TEST_F(CliProcess, LongSparseInputsCostWhatTheirPictureCosts) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_LT(run.peak_memory, kMost);
         const std::string exif_header("Exif\0\0", 6);
-        if (c.args[1] == "kept.jpg")
+        if (c.args[1] == "kept.jpg") {
             EXPECT_NE(quorvex::test::read_file_text(dir_ / c.args[1]).find(exif_header), std::string::npos);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -32,12 +33,15 @@ struct BatchRun {
     std::vector<std::optional<std::size_t>> clashes;
     std::vector<bool> over_inputs;
     RunProgressEmitter emitter;
+    // Every output goes into the one folder, opened by the first file written.
+    std::shared_ptr<const SharedOutputFolder> output_folder;
     RunResults results;
     std::atomic<std::uint64_t> completed{0};
     std::atomic<std::uint64_t> bytes_saved{0};
 
     BatchRun(ConverterState& s, EventSink& events, const records::BatchConversionRequest& r)
-        : state(s), request(r), emitter(events) {
+        : state(s), request(r), emitter(events),
+          output_folder(std::make_shared<const SharedOutputFolder>(std::filesystem::path(r.outputDir))) {
         outputs.reserve(r.inputPaths.size());
         for (const auto& input : r.inputPaths)
             outputs.push_back(output_path_for(r.outputDir, output_stem_of(input), "", r.options.format));
@@ -86,7 +90,8 @@ struct BatchRun {
                                             output.string()});
         } else if (request.skipExisting && std::filesystem::exists(output, ec)) {
             return kStatusSkippedExists;
-        } else if (auto converted = decode_and_convert(input, output, request.options)) {
+        } else if (auto converted = decode_and_convert(input, OutputPlace::in_shared_folder(output_folder, output),
+                                                     request.options)) {
             bytes_saved.fetch_add(bytes_saved_by(*converted));
             results.add_success(std::move(*converted));
         } else {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <oneapi/tbb/task_arena.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,45 @@ TEST_F(OutputFolders, FolderSwappedForALinkBeforeTheWriteIsNotWrittenThrough) {
         EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1);
         EXPECT_TRUE(fs::is_regular_file(root / "out" / "away" / "a.png"));
     }
+}
+
+// The first file of a batch makes the output folder; before the next file
+// is written the folder is swapped for a link. The run made that folder, so
+// the next file goes into it too, never through the link. One thread keeps
+// the order of the files fixed.
+TEST_F(OutputFolders, FolderTheRunMadeIsNotLookedUpAgainForItsNextFile) {
+    const fs::path output_dir = dir_ / "out" / "new";
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(dir_ / "out");
+    const auto precious = png_bytes(8, 9);
+    test::write_file_bytes(elsewhere / "b.png", precious);
+    test::write_file_bytes(dir_ / "a.png", png_bytes(16, 1));
+    test::write_file_bytes(dir_ / "b.png", png_bytes(16, 2));
+
+    int writes = 0;
+    set_before_write_for_test([&](const fs::path&) {
+        if (++writes != 1) return;
+        fs::rename(output_dir, dir_ / "out" / "away");
+        fs::create_directory_symlink(elsewhere, output_dir);
+    });
+    records::BatchConversionRequest request;
+    request.inputPaths = {(dir_ / "a.png").string(), (dir_ / "b.png").string()};
+    request.outputDir = output_dir.string();
+    request.options = png_options();
+    ConverterState state;
+    test::CapturingSink events;
+    Result<records::BatchResult> result;
+    tbb::task_arena(1).execute([&] { result = convert_batch(state, events, request); });
+    set_before_write_for_test(nullptr);
+
+    ASSERT_TRUE(result.has_value()) << result.error().joined();
+    EXPECT_EQ(writes, 2);
+    EXPECT_EQ(result->successful.size(), 2u);
+    EXPECT_TRUE(test::read_file_bytes(elsewhere / "b.png") == precious) << "the other folder's file was replaced";
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "away" / "a.png"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / "away" / "b.png"));
 }
 
 // Every single name is short; only the whole path is long, past what many

@@ -106,7 +106,9 @@ TEST_F(GreyGamma, GreyFollowsItsCurveAsRgbDoes) {
                     if (std::abs(g - static_cast<int>(x * 257)) > 257) ++moved;
                 }
                 EXPECT_GT(moved, 0) << "the curve was not applied";
-                if (alpha) EXPECT_EQ(level(grey, 7, 1), 65535u);
+                if (alpha) {
+                    EXPECT_EQ(level(grey, 7, 1), 65535u);
+                }
             }
         }
     }

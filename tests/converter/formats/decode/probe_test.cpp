@@ -73,7 +73,9 @@ TEST(ProbeImageHeader, HeicDeclarationsAnsweredAsTheDecodeDelivers) {
         const auto facts = image_facts_of_file(test::crafted(name));
         ASSERT_OK(facts);
         EXPECT_EQ(*facts, full);
-        if (const auto probed = probe_image_header(test::crafted(name))) EXPECT_EQ(*probed, full);
+        if (const auto probed = probe_image_header(test::crafted(name))) {
+            EXPECT_EQ(*probed, full);
+        }
     }
 }
 
