@@ -36,6 +36,14 @@ Result<decode_io::InputBytes> read_file(const std::filesystem::path& path,
     return std::move(*bytes);
 }
 
+using FoundExif = Result<std::optional<std::vector<std::uint8_t>>>;
+
+// What was found in bytes the file lost while they were searched is not carried.
+FoundExif unless_changed(FoundExif found, const decode_io::InputBytes& bytes) {
+    if (!bytes.unchanged()) return fail(decode_io::kInputChanged);
+    return found;
+}
+
 // JPEG metadata sits ahead of the scan: a prefix of the file usually holds it
 // all, so a large photo is not read whole just to find its EXIF block.
 constexpr std::size_t kJpegHeaderPrefix = 1u << 20;
@@ -43,14 +51,14 @@ constexpr std::size_t kJpegHeaderPrefix = 1u << 20;
 Result<std::optional<std::vector<std::uint8_t>>> read_jpeg_exif(const std::filesystem::path& source) {
     const auto prefix = read_file(source, kJpegHeaderPrefix);
     if (!prefix) return std::unexpected(prefix.error());
-    auto found = exif::find_in_jpeg(*prefix);
+    auto found = unless_changed(exif::find_in_jpeg(*prefix), *prefix);
     // Only a header cut off by the prefix needs the rest of the file; "no
     // EXIF" and a damaged block are answers from a complete header.
     const bool complete = found || found.error().joined().starts_with("Invalid EXIF data");
     if (complete || prefix->size() < kJpegHeaderPrefix) return found;
     const auto whole = read_file(source);
     if (!whole) return std::unexpected(whole.error());
-    return exif::find_in_jpeg(*whole);
+    return unless_changed(exif::find_in_jpeg(*whole), *whole);
 }
 
 bool file_exists(const std::filesystem::path& path) {
@@ -119,9 +127,9 @@ Result<std::optional<std::vector<std::uint8_t>>> read_exif_block(const std::file
     const auto bytes = read_file(source);
     if (!bytes) return std::unexpected(bytes.error());
     switch (*container) {
-        case ExifContainer::Jpeg: return exif::find_in_jpeg(*bytes);
-        case ExifContainer::Png: return exif::find_in_png(*bytes);
-        case ExifContainer::Webp: return exif::find_in_webp(*bytes);
+        case ExifContainer::Jpeg: return unless_changed(exif::find_in_jpeg(*bytes), *bytes);
+        case ExifContainer::Png: return unless_changed(exif::find_in_png(*bytes), *bytes);
+        case ExifContainer::Webp: return unless_changed(exif::find_in_webp(*bytes), *bytes);
     }
     return fail("Can't read Metadata - Unsupported file type!");
 }
