@@ -49,18 +49,6 @@ int make_and_enter(int parent, const fs::path& name) {
 
 }  // namespace
 
-FolderFd& FolderFd::operator=(FolderFd&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-FolderFd::~FolderFd() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 Result<FolderFd> open_making_folders(const fs::path& folder) {
     if (folder.empty()) return folder_error(folder, "Cannot make folder", EINVAL);
     const fs::path start = folder.is_absolute() ? fs::path("/") : fs::path(".");

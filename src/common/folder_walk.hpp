@@ -12,24 +12,17 @@
 #include <utility>
 
 #include "common/error.hpp"
+#include "common/regular_file.hpp"
 
 namespace quorvex {
 
 // An open folder (O_PATH): a place to make, open and rename entries in.
-class FolderFd {
+class FolderFd : public FileHandle {
 public:
-    FolderFd() = default;
-    explicit FolderFd(int fd) : fd_(fd) {}
-    FolderFd(FolderFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FolderFd& operator=(FolderFd&& other) noexcept;
-    FolderFd(const FolderFd&) = delete;
-    FolderFd& operator=(const FolderFd&) = delete;
-    ~FolderFd();
+    FolderFd() : FileHandle(-1) {}
+    explicit FolderFd(int fd) : FileHandle(fd) {}
 
-    int get() const { return fd_; }
-
-private:
-    int fd_ = -1;
+    int get() const { return fd(); }
 };
 
 // Opens `folder` (not empty: "." is the working folder), making the missing ones. The
