@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -36,7 +37,11 @@ struct BatchRun {
     // Every output goes into the one folder, opened by the first file written.
     std::shared_ptr<const SharedOutputFolder> output_folder;
     RunResults results;
-    std::atomic<std::uint64_t> completed{0};
+    // Counting a finished file and storing and sending its record are one
+    // step, so that records go out in order and the last one stored is the
+    // last file's, never an earlier file's that finished at the same time.
+    std::mutex progress_order;
+    std::uint64_t completed = 0;
     std::atomic<std::uint64_t> bytes_saved{0};
 
     BatchRun(ConverterState& s, EventSink& events, const records::BatchConversionRequest& r)
@@ -64,7 +69,8 @@ struct BatchRun {
             } catch (...) {
             }
         }
-        const std::uint64_t done = completed.fetch_add(1) + 1;
+        const std::lock_guard lock(progress_order);
+        const std::uint64_t done = ++completed;
         const std::uint64_t total = request.inputPaths.size();
         try {
             records::ConversionProgress progress{request.inputPaths[index], done,   total, percent_of(done, total),

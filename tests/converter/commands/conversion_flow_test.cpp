@@ -10,6 +10,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -252,11 +253,34 @@ TEST_F(ConversionFlow, BatchWithOneBrokenFileReportsEveryFile) {
     const auto complete = events.events_named("conversion-complete");
     ASSERT_EQ(complete.size(), 1u);
     EXPECT_EQ(complete[0].payload, "{\"Ok\":" + answer.body + "}");
-    // The last stored record (of whichever file stored last) stays until the next conversion begins.
+    // The last file's record stays until the next conversion begins.
     EXPECT_EQ(call(commands, "get_conversion_progress").json()["totalFiles"], 3);
     EXPECT_EQ(call(commands, "get_session_stats").json()[1], 2);
     EXPECT_TRUE(call(commands, "convert_image", convert_args(inputs[0], (dir / "x.webp").string())).ok);
     EXPECT_EQ(call(commands, "get_conversion_progress").body, "null");
+}
+
+// Small files finish at nearly the same time on every thread: their records
+// still go out counted in order, and the one kept is the last file's.
+TEST_F(ConversionFlow, BatchProgressGoesOutInOrderAndEndsAtTheTotal) {
+    std::vector<std::string> inputs;
+    for (std::uint32_t i = 0; i < 24; ++i) inputs.push_back(png("p" + std::to_string(i) + ".png", 4, i + 1));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::size_t earlier = events.events_named("conversion-progress").size();
+        const auto answer = call(commands, "convert_batch", batch_request(inputs));
+        ASSERT_TRUE(answer.ok) << answer.body;
+        std::vector<std::uint64_t> indexes;
+        const auto progress_events = events.events_named("conversion-progress");
+        for (std::size_t i = earlier; i < progress_events.size(); ++i)
+            indexes.push_back(progress_events[i].json()["currentIndex"].get<std::uint64_t>());
+        std::vector<std::uint64_t> in_order(inputs.size());
+        std::iota(in_order.begin(), in_order.end(), std::uint64_t{1});
+        EXPECT_EQ(indexes, in_order);
+        const json progress = call(commands, "get_conversion_progress").json();
+        EXPECT_EQ(progress["currentIndex"], inputs.size());
+        EXPECT_EQ(progress["percent"], 100.0);
+    }
 }
 
 TEST_F(ConversionFlow, EmptyBatchAndSkippedOutputs) {
