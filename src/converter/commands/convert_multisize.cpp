@@ -74,7 +74,8 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
     const std::uint64_t total = request.sizes.size();
     // The shared decoded image is turned (when it must be) once for every size.
     std::optional<DecodedImage> turned;
-    if (const Orientation turn = output_turn(request.inputPath); turn != Orientation::Upright && !outputs.empty()) {
+    const Orientation turn = output_turn(request.inputPath);
+    if (turn != Orientation::Upright && !outputs.empty()) {
         // The run has nothing to convert without its turned picture.
         try {
             turned = turn_image(*input->image, turn);
@@ -92,7 +93,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
             // Same output file as an earlier size: both would write one file at once.
             results.add_failure({size.name, "Output path is already used by an earlier size of this run: " +
                                                 outputs[index].string()});
-        } else if (auto converted = convert_upright(request.inputPath, image, input->original_size,
+        } else if (auto converted = convert_upright(request.inputPath, image, turn, input->original_size,
                                                     OutputPlace::in_folder(output_folder, outputs[index]),
                                                     options_for_size(request.options, size))) {
             results.add_success(std::move(*converted));

@@ -275,15 +275,12 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
 Orientation output_turn(const fs::path& input_path) { return read_source_orientation(input_path); }
 
 Result<records::ConversionResult> convert_upright(const fs::path& input_path, const DecodedImage& upright,
-                                                  std::uint64_t input_size, const OutputPlace& output,
+                                                  Orientation turn, std::uint64_t input_size,
+                                                  const OutputPlace& output,
                                                   const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
     if (auto ok = check_output(input_path, output.path); !ok) return std::unexpected(std::move(ok).error());
-    // The caller turned the pixels by output_turn; asked again only for the EXIF carried over.
-    const bool carries_exif =
-        options.format == records::OutputFormat::Jpg || options.format == records::OutputFormat::Png;
-    const bool was_turned = !options.stripMetadata && carries_exif && output_turn(input_path) != Orientation::Upright;
-    return convert_planned(input_path, upright, std::nullopt, was_turned,
+    return convert_planned(input_path, upright, std::nullopt, turn != Orientation::Upright,
                            SourceArea::whole({upright.width, upright.height}),
                            plan_for({upright.width, upright.height}, options), input_size, output, options,
                            started, nullptr);

@@ -25,10 +25,10 @@ Result<records::ConversionResult> convert_decoded(const std::filesystem::path& i
 // over says upright.
 Orientation output_turn(const std::filesystem::path& input_path);
 
-// convert_decoded for pixels already given their output_turn, so that runs
-// converting one image many times turn it once.
+// convert_decoded for pixels already given their output_turn (`turn`), so
+// that runs converting one image many times turn it once.
 Result<records::ConversionResult> convert_upright(const std::filesystem::path& input_path, const DecodedImage& upright,
-                                                  std::uint64_t input_size, const OutputPlace& output,
+                                                  Orientation turn, std::uint64_t input_size, const OutputPlace& output,
                                                   const records::ConversionOptions& options);
 
 // Whether decode_and_convert may resize rows as they are decoded, when the

@@ -53,8 +53,9 @@ Result<ConversionResult> convert(Start start, const fs::path& input, const fs::p
     auto decoded = read_input_image(input);
     if (!decoded) return std::unexpected(decoded.error());
     if (start == Start::Decoded) return convert_decoded(input, decoded->image, decoded->file_size, output, options);
-    const DecodedImage upright = turn_image(decoded->image, output_turn(input));
-    return convert_upright(input, upright, decoded->file_size, output, options);
+    const Orientation turn = output_turn(input);
+    const DecodedImage upright = turn_image(decoded->image, turn);
+    return convert_upright(input, upright, turn, decoded->file_size, output, options);
 }
 
 // exiftool's numeric reading of `tags` in each file, by file name.
