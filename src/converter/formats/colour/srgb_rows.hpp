@@ -26,8 +26,6 @@ public:
     // the pixels stay as they are or the next sink converts them).
     bool accepted() const { return accepted_; }
     const std::optional<SrgbConversion>& conversion() const { return conversion_; }
-    // Whether the rows handed on were converted here.
-    bool converted() const { return conversion_.has_value(); }
 
 private:
     RowSink& next_;
@@ -45,7 +43,8 @@ public:
         if (next != nullptr) rows_.emplace(*next, colour);
     }
     RowSink* sink() { return rows_ ? &*rows_ : nullptr; }
-    bool converted() const { return rows_ && rows_->converted(); }
+    // Whether rows were handed on converted (an image decoded whole says so itself).
+    bool converted() const { return rows_ && rows_->conversion().has_value(); }
 
     // A picture decoded whole brought to sRGB, unless the next sink took the
     // conversion on.
