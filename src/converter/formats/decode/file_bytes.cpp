@@ -70,46 +70,4 @@ std::expected<std::uint64_t, std::error_code> InputFile::length() const {
     return static_cast<std::uint64_t>(metadata.st_size);
 }
 
-std::expected<void, std::error_code> InputFile::read_rest(ByteBuffer& buffer, std::uint64_t limit) {
-    const auto too_large = [] { return std::unexpected(std::make_error_code(std::errc::file_too_large)); };
-    // One byte past the limit tells a file of exactly `limit` bytes from a longer one.
-    const std::size_t most = static_cast<std::size_t>(limit) + 1;
-    if (buffer.size() >= most) return too_large();
-    try {
-        struct stat st {};
-        std::size_t capacity = buffer.size() + 64 * 1024;
-        if (::fstat(fd(), &st) == 0 && st.st_size > 0 && static_cast<std::size_t>(st.st_size) >= buffer.size())
-            capacity = static_cast<std::size_t>(st.st_size) + 1;  // +1 sees the end without a regrow
-        for (;;) {
-            const std::size_t used = buffer.size();
-            if (capacity <= used) capacity = used * 2;
-            capacity = std::min(capacity, most);
-            buffer.resize(capacity);
-            auto got = read_some(buffer.data() + used, capacity - used);
-            if (!got) {
-                buffer.resize(used);
-                return std::unexpected(got.error());
-            }
-            buffer.resize(used + *got);
-            if (buffer.size() >= most) {
-                buffer = ByteBuffer();
-                return too_large();
-            }
-            if (used + *got < capacity) return {};
-        }
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
-    } catch (const std::length_error&) {
-        return too_large();
-    }
-}
-
-std::expected<ByteBuffer, std::error_code> read_whole_file(const std::filesystem::path& path, std::uint64_t limit) {
-    auto file = InputFile::open(path);
-    if (!file) return std::unexpected(file.error());
-    ByteBuffer buffer;
-    if (auto ok = file->read_rest(buffer, limit); !ok) return std::unexpected(ok.error());
-    return buffer;
-}
-
 }  // namespace quorvex::converter::decode_io

@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads with plain POSIX calls (one read loop into one buffer).
+// An input file's descriptor, read with plain POSIX calls.
 // Only regular files are read: a named pipe would block for ever and a device
 // may never end, whatever size its metadata reports.
 
@@ -34,9 +34,6 @@ public:
 
     // Reads up to `capacity` bytes, fewer only at the end of the file.
     std::expected<std::size_t, std::error_code> read_some(std::uint8_t* out, std::size_t capacity);
-    // Appends everything up to the end of the file to `buffer`; a file that
-    // holds more than `limit` bytes in all fails with "File too large".
-    std::expected<void, std::error_code> read_rest(ByteBuffer& buffer, std::uint64_t limit = kReadLimit);
     // Reads up to `capacity` bytes at `offset` without moving the position;
     // fewer only at the end of the file.
     std::expected<std::size_t, std::error_code> read_at(std::uint64_t offset, std::uint8_t* out, std::size_t capacity);
@@ -49,9 +46,5 @@ private:
     explicit InputFile(FileHandle file) : file_(std::move(file)) {}
     FileHandle file_;
 };
-
-// Reads the whole file at `path`, at most `limit` bytes.
-std::expected<ByteBuffer, std::error_code> read_whole_file(const std::filesystem::path& path,
-                                                           std::uint64_t limit = kReadLimit);
 
 }  // namespace quorvex::converter::decode_io

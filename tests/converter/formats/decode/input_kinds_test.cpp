@@ -6,6 +6,7 @@
 
 #include "converter/formats/decode/decode_test_support.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "support/input_kinds.hpp"
@@ -52,16 +53,25 @@ TEST(InputKinds, EveryReaderRefusesAnythingButARegularFile) {
     EXPECT_LT(quorvex::test::peak_memory_bytes() - memory_before, MEMORY_SLACK);
 }
 
+// An input's bytes as the readers take them, at most `limit`.
+std::expected<std::size_t, std::error_code> input_size(const std::filesystem::path& path, std::uint64_t limit) {
+    auto file = decode_io::InputFile::open(path);
+    if (!file) return std::unexpected(file.error());
+    auto bytes = decode_io::InputBytes::whole(std::move(*file), limit);
+    if (!bytes) return std::unexpected(bytes.error());
+    return bytes->size();
+}
+
 TEST(InputKinds, ReadsStopAtTheLimitWhateverTheFileHolds) {
     test::ScratchDir dir;
     test::write_file_bytes(dir / "ten.bin", std::vector<std::uint8_t>(10, 1));
-    EXPECT_EQ(decode_io::read_whole_file(dir / "ten.bin", 10).value().size(), 10u);
-    const auto over = decode_io::read_whole_file(dir / "ten.bin", 9);
+    EXPECT_EQ(input_size(dir / "ten.bin", 10).value(), 10u);
+    const auto over = input_size(dir / "ten.bin", 9);
     ASSERT_FALSE(over);
     EXPECT_EQ(over.error(), std::make_error_code(std::errc::file_too_large));
 
     // A device reports no size and never ends: opening it is refused outright.
-    const auto device = decode_io::read_whole_file("/dev/zero", 1 << 20);
+    const auto device = input_size("/dev/zero", 1 << 20);
     ASSERT_FALSE(device);
     EXPECT_EQ(device.error(), std::make_error_code(std::errc::not_supported));
 }
