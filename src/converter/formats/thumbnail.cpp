@@ -113,7 +113,8 @@ Result<std::string> render_thumbnail(const FileHandle& file, const std::filesyst
     // The turn is read after the pixels were checked, so it is checked again:
     // a rewrite in between would turn this picture as another asks.
     const Orientation turn = read_source_orientation(file, name);
-    if (struct stat now {}; ::fstat(file.fd(), &now) != 0 || decode_io::stamp_of(now) != input->stamp)
+    struct stat now {};
+    if (::fstat(file.fd(), &now) != 0 || decode_io::written_between(input->stamp, decode_io::stamp_of(now)))
         return decode_io::input_changed();
     if (turn != Orientation::Upright) *small = turn_image(*small, turn);
 

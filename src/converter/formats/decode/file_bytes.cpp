@@ -45,7 +45,18 @@ std::expected<FileStamp, std::error_code> settled_stamp(int fd) {
 FileStamp stamp_of(const struct stat& metadata) {
     return FileStamp{metadata.st_dev,          metadata.st_ino,          metadata.st_size,
                      metadata.st_mtim.tv_sec, metadata.st_mtim.tv_nsec, metadata.st_ctim.tv_sec,
-                     metadata.st_ctim.tv_nsec};
+                     metadata.st_ctim.tv_nsec, metadata.st_nlink,        metadata.st_mode,
+                     metadata.st_uid,          metadata.st_gid};
+}
+
+bool written_between(const FileStamp& before, const FileStamp& after) {
+    if (before.device != after.device || before.inode != after.inode || before.size != after.size ||
+        before.modified_s != after.modified_s || before.modified_ns != after.modified_ns)
+        return true;
+    const bool change_time_moved = before.changed_s != after.changed_s || before.changed_ns != after.changed_ns;
+    const bool explained = before.links != after.links || before.mode != after.mode ||
+                           before.owner != after.owner || before.group != after.group;
+    return change_time_moved && !explained;
 }
 
 std::expected<InputFile, std::error_code> InputFile::stamped(FileHandle file) {
@@ -110,7 +121,7 @@ std::expected<std::uint64_t, std::error_code> InputFile::length() const {
 
 bool InputFile::unchanged() const {
     struct stat metadata {};
-    return ::fstat(fd(), &metadata) == 0 && stamp_of(metadata) == opened_;
+    return ::fstat(fd(), &metadata) == 0 && !written_between(opened_, stamp_of(metadata));
 }
 
 }  // namespace quorvex::converter::decode_io

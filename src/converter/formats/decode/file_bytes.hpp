@@ -33,9 +33,20 @@ struct FileStamp {
     long modified_ns = 0;
     std::int64_t changed_s = 0;
     long changed_ns = 0;
-    bool operator==(const FileStamp&) const = default;
+    // The change time also moves when these do, which no write does.
+    nlink_t links = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 FileStamp stamp_of(const struct stat& metadata);
+
+// The file's bytes may have been written between the two stamps: it is
+// another file, or its length or last-write time moved, or its change time
+// moved with nothing else to account for it (a write whose last-write time
+// was put back). A file renamed over or unlinked while it was read, or given
+// other permissions, keeps its bytes and counts as unwritten.
+bool written_between(const FileStamp& before, const FileStamp& after);
 
 // An open read-only file descriptor, closed on destruction. Its stamp is
 // taken at the open, before any byte is read, so that whoever reads through

@@ -92,7 +92,7 @@ DecodedInput decoded_input(DecodedImage image, std::filesystem::path canonical, 
 // otherwise the facts reported (its length, its last write) would be another
 // file's, or another state's, than the pixels.
 Status opened_as_checked(const decode_io::InputFile& file, const struct stat& checked) {
-    if (file.opened() != decode_io::stamp_of(checked)) return decode_io::input_changed();
+    if (decode_io::written_between(decode_io::stamp_of(checked), file.opened())) return decode_io::input_changed();
     return {};
 }
 
