@@ -1,5 +1,7 @@
 #include "converter/formats/thumbnail.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <exception>
@@ -7,6 +9,7 @@
 
 #include "common/text.hpp"
 #include "converter/formats/decode/file_ranges.hpp"
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/decode/header_probes.hpp"
 #include "converter/formats/decode/jpeg_reduction.hpp"
 #include "converter/formats/decode/read_input.hpp"
@@ -107,7 +110,12 @@ Result<std::string> render_thumbnail(const FileHandle& file, const std::filesyst
     if (!small) return std::unexpected(std::move(small).error());
     input->image = DecodedImage{};
 
+    // The turn is read after the pixels were checked, so it is checked again:
+    // a rewrite in between would turn this picture as another asks.
     const Orientation turn = read_source_orientation(file, name);
+    struct stat now {};
+    if (::fstat(file.fd(), &now) != 0 || decode_io::written_between(input->stamp, decode_io::stamp_of(now)))
+        return decode_io::input_changed();
     if (turn != Orientation::Upright) *small = turn_image(*small, turn);
 
     auto encoded = encode_image(*small, records::OutputFormat::Webp, kWebpQuality, kWebpSpeed, false);

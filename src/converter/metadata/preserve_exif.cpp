@@ -40,7 +40,7 @@ using FoundExif = Result<std::optional<std::vector<std::uint8_t>>>;
 
 // What was found in bytes the file lost while they were searched is not carried.
 FoundExif unless_changed(FoundExif found, const decode_io::InputBytes& bytes) {
-    if (!bytes.unchanged()) return fail(decode_io::kInputChanged);
+    if (!bytes.unchanged()) return decode_io::input_changed();
     return found;
 }
 

@@ -20,6 +20,7 @@
 #include "converter/commands/convert_multisize.hpp"
 #include "converter/commands/image_info.hpp"
 #include "converter/commands/session_commands.hpp"
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "records/json.hpp"
 #include "support/capturing_sink.hpp"
@@ -258,6 +259,46 @@ TEST_F(ConversionFlow, BatchWithOneBrokenFileReportsEveryFile) {
     EXPECT_EQ(call(commands, "get_session_stats").json()[1], 2);
     EXPECT_TRUE(call(commands, "convert_image", convert_args(inputs[0], (dir / "x.webp").string())).ok);
     EXPECT_EQ(call(commands, "get_conversion_progress").body, "null");
+}
+
+// A file written to while the batch reads it: its picture would mix old and
+// new pixels, so its entry fails and says why.
+TEST_F(ConversionFlow, BatchEntryOfAFileWrittenWhileReadShowsTheCause) {
+    // An uncompressed picture of one colour: a block written into its middle
+    // still decodes, as a picture of two.
+    constexpr std::uint32_t kSide = 64;
+    std::string bmp = "BM";
+    const auto le32 = [&bmp](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const auto le16 = [&bmp](std::uint16_t v) { bmp.append({static_cast<char>(v), static_cast<char>(v >> 8)}); };
+    constexpr std::uint32_t kPixelBytes = kSide * kSide * 3;
+    for (const std::uint32_t v : {54 + kPixelBytes, 0u, 54u, 40u, kSide, kSide}) le32(v);
+    le16(1);   // planes
+    le16(24);  // bits per pixel
+    for (const std::uint32_t v : {0u, kPixelBytes, 2835u, 2835u, 0u, 0u}) le32(v);
+    bmp.append(kPixelBytes, '\x30');
+    const fs::path changing = dir / "changing.bmp";
+    test::write_text(changing, bmp);
+    const std::vector<std::string> inputs = {png("a.png"), changing.string()};
+
+    const auto changing_inode = stat_of(changing).st_ino;
+    decode_io::set_input_held_for_test([&](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_ino != changing_inode) return;
+        const std::string block(4096, '\xF0');
+        const int out = ::open(changing.c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(::pwrite(out, block.data(), block.size(), 4096), static_cast<ssize_t>(block.size()));
+        ::close(out);
+    });
+    const auto answer = call(commands, "convert_batch", batch_request(inputs));
+    decode_io::set_input_held_for_test(nullptr);
+
+    ASSERT_TRUE(answer.ok) << answer.body;
+    const json result = answer.json();
+    ASSERT_EQ(result["successful"].size(), 1u) << answer.body;
+    EXPECT_EQ(result["failed"], json::array({{{"path", inputs[1]}, {"error", "Input file changed while it was being read"}}}));
+    EXPECT_FALSE(fs::exists(dir / "out/changing.webp"));
 }
 
 // Small files finish at nearly the same time on every thread: their records

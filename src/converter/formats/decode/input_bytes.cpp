@@ -3,37 +3,58 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 #include <utility>
 
 namespace quorvex::converter::decode_io {
+namespace {
 
+std::mutex input_held_mutex;
+std::function<void(int)> input_held_hook;
+
+void run_input_held_hook(int fd) {
+    std::function<void(int)> hook;
+    {
+        std::lock_guard lock(input_held_mutex);
+        hook = input_held_hook;
+    }
+    if (hook) hook(fd);
+}
+
+}  // namespace
+
+void set_input_held_for_test(std::function<void(int fd)> hook) {
+    std::lock_guard lock(input_held_mutex);
+    input_held_hook = std::move(hook);
+}
+
+// The length the file had when opened: the bytes are those of the state its
+// stamp describes, and unchanged() tells whether they still are.
 std::expected<InputBytes, std::error_code> InputBytes::whole(InputFile file, std::uint64_t limit) {
-    const auto length = file.length();
-    if (!length) return std::unexpected(length.error());
-    if (*length > limit) return std::unexpected(std::make_error_code(std::errc::file_too_large));
-    return of(std::move(file), *length, static_cast<std::size_t>(*length));
+    const auto length = static_cast<std::uint64_t>(file.opened().size);
+    if (length > limit) return std::unexpected(std::make_error_code(std::errc::file_too_large));
+    return of(std::move(file), static_cast<std::size_t>(length));
 }
 
 std::expected<InputBytes, std::error_code> InputBytes::head(InputFile file, std::size_t most) {
-    const auto length = file.length();
-    if (!length) return std::unexpected(length.error());
-    const std::size_t size = *length < most ? static_cast<std::size_t>(*length) : most;
-    return of(std::move(file), *length, size);
+    const auto length = static_cast<std::uint64_t>(file.opened().size);
+    const std::size_t size = length < most ? static_cast<std::size_t>(length) : most;
+    return of(std::move(file), size);
 }
 
-std::expected<InputBytes, std::error_code> InputBytes::of(InputFile file, std::uint64_t file_length,
-                                                          std::size_t size) {
-    InputBytes input(std::move(file), file_length);
+std::expected<InputBytes, std::error_code> InputBytes::of(InputFile file, std::size_t size) {
+    InputBytes input(std::move(file));
     input.size_ = size;
-    if (size == 0 || input.map()) return input;
-    if (auto read = input.read(); !read) return std::unexpected(read.error());
+    if (size != 0 && !input.map()) {
+        if (auto read = input.read(); !read) return std::unexpected(read.error());
+    }
+    run_input_held_hook(input.file_.fd());
     return input;
 }
 
 InputBytes::InputBytes(InputBytes&& other) noexcept
     : file_(std::move(other.file_)),
-      file_length_(other.file_length_),
       size_(std::exchange(other.size_, 0)),
       mapping_(std::exchange(other.mapping_, nullptr)),
       mapped_length_(std::exchange(other.mapped_length_, 0)),
@@ -82,8 +103,7 @@ std::expected<void, std::error_code> InputBytes::read() {
 
 bool InputBytes::unchanged() const {
     if (guard_ && guard_->damaged()) return false;
-    const auto length = file_.length();
-    return length && *length == file_length_;
+    return file_.unchanged();
 }
 
 }  // namespace quorvex::converter::decode_io

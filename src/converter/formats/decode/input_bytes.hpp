@@ -3,16 +3,20 @@
 // pages a decoder touches cost memory: a picture followed by gigabytes of
 // anything costs what the picture costs. A file that cannot be mapped is read
 // whole instead. A mapped file cut short by another program while it is read
-// ends nothing (see mapping_guard.hpp); `unchanged` tells the reader to refuse
-// what it decoded.
+// ends nothing (see mapping_guard.hpp). A page still inside the file never
+// faults, though, so a write that keeps the length mixes old and new bytes
+// unseen: `unchanged` compares the file's stamp from the open with its stamp
+// now, and tells the reader to refuse what it made of the bytes.
 
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <system_error>
 
+#include "common/error.hpp"
 #include "converter/formats/decode/file_bytes.hpp"
 #include "converter/formats/decode/mapping_guard.hpp"
 
@@ -36,19 +40,17 @@ public:
     const std::uint8_t* begin() const { return data(); }
     const std::uint8_t* end() const { return data() + size_; }
 
-    // Every byte seen is the file's: no mapped page was lost to the file
-    // being cut short, and its length is still the one it had when opened.
+    // Every byte seen is the file's as it was opened: no mapped page was lost
+    // to the file being cut short, and nothing was written to it since.
     bool unchanged() const;
 
 private:
-    InputBytes(InputFile file, std::uint64_t file_length) : file_(std::move(file)), file_length_(file_length) {}
-    static std::expected<InputBytes, std::error_code> of(InputFile file, std::uint64_t file_length,
-                                                         std::size_t size);
+    explicit InputBytes(InputFile file) : file_(std::move(file)) {}
+    static std::expected<InputBytes, std::error_code> of(InputFile file, std::size_t size);
     bool map();
     std::expected<void, std::error_code> read();
 
     InputFile file_;
-    std::uint64_t file_length_ = 0;
     std::size_t size_ = 0;
     const std::uint8_t* mapping_ = nullptr;
     std::size_t mapped_length_ = 0;
@@ -56,7 +58,15 @@ private:
     ByteBuffer copy_;
 };
 
-// The message of a read refused by InputBytes::unchanged.
+// The refusal of a read whose bytes were not unchanged. It is the whole
+// error, not the context of a decode failure: what the decoder made of such
+// bytes tells nothing, and the cause is what the user needs to see.
 inline constexpr const char* kInputChanged = "Input file changed while it was being read";
+inline std::unexpected<Error> input_changed() { return fail(kInputChanged); }
+
+// Test-only: `hook` runs with the descriptor of every input once its bytes
+// are held and before anything reads them, so a test can write to the file
+// at that moment; empty removes it.
+void set_input_held_for_test(std::function<void(int fd)> hook);
 
 }  // namespace quorvex::converter::decode_io

@@ -141,7 +141,7 @@ Result<ImageFacts> image_facts_of_file(const std::filesystem::path& path) {
     auto bytes = decode_io::InputBytes::whole(std::move(*file));
     if (!bytes) return fail(Error(bytes.error().message()), "Failed to read file");
     auto image = decode_image_bytes(bytes->bytes());
-    if (!bytes->unchanged()) return fail(Error(decode_io::kInputChanged), "Failed to decode image");
+    if (!bytes->unchanged()) return decode_io::input_changed();
     if (!image) return fail(std::move(image.error()), "Failed to decode image");
     return facts_of(*image);
 }

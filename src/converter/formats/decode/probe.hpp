@@ -48,7 +48,8 @@ ImageFacts facts_of_layout(PixelLayout layout, std::uint32_t width, std::uint32_
 
 // The facts of a file: from its header when the probe answers, otherwise from
 // a full decode of its bytes ("Failed to read file" when they cannot be read,
-// "Failed to decode image" over decode_image_bytes' error).
+// "Failed to decode image" over decode_image_bytes' error, "Input file
+// changed while it was being read" when it was written to meanwhile).
 Result<ImageFacts> image_facts_of_file(const std::filesystem::path& path);
 
 }  // namespace quorvex::converter

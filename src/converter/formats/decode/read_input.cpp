@@ -39,9 +39,9 @@ std::uint64_t file_time(const struct timespec& ts) {
 }
 
 // What was decoded from bytes that changed under the decoder is refused,
-// whatever the decoder made of them.
+// whatever the decoder made of them: a picture, or an error.
 Result<DecodedImage> unless_changed(Result<DecodedImage> image, const decode_io::InputBytes& bytes) {
-    if (!bytes.unchanged()) return fail(decode_io::kInputChanged);
+    if (!bytes.unchanged()) return decode_io::input_changed();
     return image;
 }
 
@@ -57,16 +57,15 @@ Result<DecodedImage> decode_generic(decode_io::InputFile file, const InputExtens
     auto bytes = decode_io::InputBytes::whole(std::move(file));
     if (!bytes) return fail(system_error(bytes.error()), "Failed to decode image");
     if (!format) return fail(Error("The image format could not be determined"), "Failed to decode image");
-    return with_context(unless_changed(codecs::decode_as(*format, bytes->bytes(), smallest, rows), *bytes),
-                        "Failed to decode image");
+    return unless_changed(with_context(codecs::decode_as(*format, bytes->bytes(), smallest, rows),
+                                       "Failed to decode image"),
+                          *bytes);
 }
 
 Result<DecodedImage> decode_heif_file(decode_io::InputFile file) {
     auto bytes = decode_io::InputBytes::whole(std::move(file));
     if (!bytes) return fail(system_error(bytes.error()), "Failed to read input file");
-    auto image = decode_heif(bytes->bytes());
-    if (!bytes->unchanged()) return fail(Error(decode_io::kInputChanged), "Failed to read input file");
-    return with_context(std::move(image), "Failed to decode HEIC/HEIF image");
+    return unless_changed(with_context(decode_heif(bytes->bytes()), "Failed to decode HEIC/HEIF image"), *bytes);
 }
 
 // libheif by extension, the generic decoders by content.
@@ -85,7 +84,16 @@ DecodedInput decoded_input(DecodedImage image, std::filesystem::path canonical, 
     input.last_write_time_low = static_cast<std::uint32_t>(written & 0xFFFFFFFFu);
     input.last_write_time_high = static_cast<std::uint32_t>(written >> 32);
     input.file_size = static_cast<std::uint64_t>(st.st_size);
+    input.stamp = decode_io::stamp_of(st);
     return input;
+}
+
+// The file opened is the one whose metadata was checked, as it was then:
+// otherwise the facts reported (its length, its last write) would be another
+// file's, or another state's, than the pixels.
+Status opened_as_checked(const decode_io::InputFile& file, const struct stat& checked) {
+    if (decode_io::written_between(decode_io::stamp_of(checked), file.opened())) return decode_io::input_changed();
+    return {};
 }
 
 }  // namespace
@@ -146,6 +154,7 @@ Result<DecodedInput> read_input_image(const std::filesystem::path& path, const S
     if (!file)
         return fail(system_error(file.error()),
                     input_extension->format ? "Failed to open input file" : "Failed to read input file");
+    if (auto same = opened_as_checked(*file, st); !same) return std::unexpected(std::move(same.error()));
     auto image = decode_file(std::move(*file), *input_extension, smallest, rows);
     if (!image) return std::unexpected(std::move(image.error()));
     return decoded_input(std::move(*image), std::move(canonical), st);
@@ -172,6 +181,7 @@ Result<DecodedInput> read_input_image(const FileHandle& file, const std::filesys
 
     auto input = decode_io::InputFile::duplicate(file);
     if (!input) return fail(system_error(input.error()), "Failed to open input file");
+    if (auto same = opened_as_checked(*input, st); !same) return std::unexpected(std::move(same.error()));
     auto image = decode_file(std::move(*input), *input_extension, smallest, rows);
     if (!image) return std::unexpected(std::move(image.error()));
     return decoded_input(std::move(*image), std::move(*canonical), st);

@@ -13,6 +13,7 @@
 #include "common/error.hpp"
 #include "common/regular_file.hpp"
 #include "converter/formats/decoded_image.hpp"
+#include "converter/formats/decode/file_bytes.hpp"
 #include "converter/formats/decode/row_sink.hpp"
 
 namespace quorvex::converter {
@@ -32,6 +33,10 @@ struct DecodedInput {
     std::uint32_t last_write_time_low = 0;
     std::uint32_t last_write_time_high = 0;
     std::uint64_t file_size = 0;
+    // The file as it was opened and decoded: a later read of it (its turn,
+    // its EXIF block) belongs to these pixels only while the file still
+    // shows this stamp.
+    decode_io::FileStamp stamp;
 };
 
 // The extension (no dot) lower-cased is one of the twelve accepted ones.
@@ -58,7 +63,9 @@ Result<InputFileFacts> input_file_facts(const std::filesystem::path& path, const
 // Extension check, size ceiling, canonical path, then HEIF or generic decode.
 // `rows`, when given, is offered the decoded rows by the decoders that can
 // stream them (JPEG, non-interlaced PNG); when it accepts them, the input's
-// image stays empty.
+// image stays empty. A file written to between its metadata read and the end
+// of the decode (the last row handed over) is refused with the error
+// "Input file changed while it was being read", whatever was decoded.
 Result<DecodedInput> read_input_image(const std::filesystem::path& path, const SmallestNeeded* smallest = nullptr,
                                       RowSink* rows = nullptr);
 

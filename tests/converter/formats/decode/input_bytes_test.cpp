@@ -1,5 +1,5 @@
-// An input's bytes are mapped, not read: a file cut short or lengthened while
-// a decoder reads it is refused, and never ends the program.
+// An input's bytes are mapped, not read: a file cut short, lengthened or
+// written to while a decoder reads it is refused, and never ends the program.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,12 +8,16 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "converter/formats/decode/input_bytes.hpp"
+#include "converter/formats/decode/probe.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/decode/row_sink.hpp"
 #include "support/corpus.hpp"
@@ -95,43 +99,136 @@ TEST_F(InputBytesTest, OtherFaultsReachThePreviousHandler) {
     EXPECT_EXIT(fault_outside_inputs(), ::testing::ExitedWithCode(42), "");
 }
 
-// Decoders that hand their rows to a sink are asked for it once they have
-// read the header; this one cuts the file short there.
-class CuttingSink final : public RowSink {
+// Writes to a file while it is read, as another program may. Each keeps the
+// file's length, so no mapped page is lost and only the file's stamp tells.
+struct Rewrite {
+    const char* name;
+    void (*apply)(const fs::path& file, const std::vector<std::uint8_t>& original);
+};
+
+void write_at(const fs::path& file, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, bytes, count, static_cast<off_t>(offset)), static_cast<ssize_t>(count));
+    ::close(fd);
+}
+
+const Rewrite kRewrites[] = {
+    {"same-length write into the middle",
+     [](const fs::path& file, const std::vector<std::uint8_t>& original) {
+         const std::vector<std::uint8_t> block(4096, 0x55);
+         write_at(file, original.size() / 2, block.data(), block.size());
+     }},
+    {"cut inside the last page, then written back",
+     [](const fs::path& file, const std::vector<std::uint8_t>& original) {
+         const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+         const std::size_t cut = std::min<std::size_t>(16, (original.size() - 1) % page);
+         ASSERT_GT(cut, 0u);
+         const std::size_t kept = original.size() - cut;
+         ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(kept)), 0);
+         write_at(file, kept, original.data() + kept, cut);
+     }},
+    {"truncated to 0, then rewritten",
+     [](const fs::path& file, const std::vector<std::uint8_t>& original) {
+         ASSERT_EQ(::truncate(file.c_str(), 0), 0);
+         write_at(file, 0, original.data(), original.size());
+     }},
+};
+
+// Decoders that hand their rows to a sink ask it once they have read the
+// header, while the rest of the file is still to be read: this one changes
+// the file there.
+class ChangingSink final : public RowSink {
 public:
-    explicit CuttingSink(fs::path file) : file_(std::move(file)) {}
+    explicit ChangingSink(std::function<void()> change) : change_(std::move(change)) {}
     std::uint32_t accept(PixelLayout, Dimensions) override {
-        cut = ::truncate(file_.c_str(), 1024) == 0;
+        change_();
+        changed = true;
         return 0;  // decode whole
     }
     Result<std::uint8_t*> rows_to_fill(std::uint32_t) override { return fail("not streaming"); }
     Status take(std::uint32_t) override { return fail("not streaming"); }
-    bool cut = false;
+    bool changed = false;
 
 private:
-    fs::path file_;
+    std::function<void()> change_;
 };
 
-TEST(ReadInputImage, FileCutShortWhileDecodedIsRefused) {
+Result<DecodedInput> read_by(bool by_descriptor, const fs::path& file, RowSink* sink) {
+    if (!by_descriptor) return read_input_image(file, nullptr, sink);
+    const auto handle = open_regular_file(file);
+    if (!handle) return fail("cannot open " + file.string());
+    return read_input_image(*handle, file, nullptr, sink);
+}
+
+TEST(ReadInputImage, FileChangedWhileDecodedIsRefused) {
     const test::ScratchDir dir;
-    for (const char* name : {"photos/storm.jpg", "alpha/stripes-gray-alpha.png"}) {
-        for (const bool by_descriptor : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (by_descriptor ? " by descriptor" : " by path"));
-            const fs::path file = dir / fs::path(name).filename().string();
-            test::write_file_bytes(file, test::read_file_bytes(test::corpus_dir() / name));
-            CuttingSink sink(file);
-            Result<DecodedInput> input;
-            if (by_descriptor) {
-                const auto handle = open_regular_file(file);
-                ASSERT_TRUE(handle);
-                input = read_input_image(*handle, file, nullptr, &sink);
-            } else {
-                input = read_input_image(file, nullptr, &sink);
+    std::vector<Rewrite> changes(std::begin(kRewrites), std::end(kRewrites));
+    // Cut short for good: the lost pages fault, and read as zeros.
+    changes.push_back({"cut short", [](const fs::path& file, const std::vector<std::uint8_t>&) {
+                           ASSERT_EQ(::truncate(file.c_str(), 1024), 0);
+                       }});
+    for (const Rewrite& change : changes) {
+        for (const char* name : {"photos/storm.jpg", "alpha/stripes-gray-alpha.png"}) {
+            for (const bool by_descriptor : {false, true}) {
+                SCOPED_TRACE(std::string(change.name) + ", " + name + (by_descriptor ? " by descriptor" : " by path"));
+                const fs::path file = dir / fs::path(name).filename().string();
+                const auto original = test::read_file_bytes(test::corpus_dir() / name);
+                test::write_file_bytes(file, original);
+                ChangingSink sink([&] { change.apply(file, original); });
+                const auto input = read_by(by_descriptor, file, &sink);
+                ASSERT_TRUE(sink.changed);
+                ASSERT_FALSE(input);
+                EXPECT_EQ(input.error().chain(), std::vector<std::string>{decode_io::kInputChanged});
             }
-            ASSERT_TRUE(sink.cut);
-            ASSERT_FALSE(input);
-            EXPECT_EQ(input.error().chain(),
-                      (std::vector<std::string>{"Failed to decode image", decode_io::kInputChanged}));
+        }
+    }
+}
+
+// Readers that hand no rows out (libheif, the facts of a file the header
+// probe cannot answer) are changed under once the bytes are held.
+TEST(ReadInputImage, ReadersWithoutRowsRefuseAChangedFileToo) {
+    const test::ScratchDir dir;
+    // No header probe answers for PNM: its facts come from a decode.
+    std::string ppm = "P6\n256 256\n255\n";
+    ppm.append(std::size_t{256} * 256 * 3, '\x40');
+    const fs::path pnm = dir.write("grey.ppm", ppm);
+    struct Reader {
+        fs::path source;
+        std::function<Result<void>(const fs::path&)> read;
+    };
+    const Reader readers[] = {
+        {test::corpus_dir() / "heic/wizard-alpha.heic",
+         [](const fs::path& file) -> Result<void> {
+             auto input = read_input_image(file);
+             if (!input) return std::unexpected(std::move(input).error());
+             return {};
+         }},
+        {pnm,
+         [](const fs::path& file) -> Result<void> {
+             auto facts = image_facts_of_file(file);
+             if (!facts) return std::unexpected(std::move(facts).error());
+             return {};
+         }},
+    };
+    struct HookReset {
+        ~HookReset() { decode_io::set_input_held_for_test(nullptr); }
+    } reset;
+    for (const Rewrite& change : kRewrites) {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(std::string(change.name) + ", " + reader.source.filename().string());
+            const fs::path file = dir / ("changing-" + reader.source.filename().string());
+            const auto original = test::read_file_bytes(reader.source);
+            test::write_file_bytes(file, original);
+            bool changed = false;
+            decode_io::set_input_held_for_test([&](int) {
+                if (std::exchange(changed, true)) return;
+                change.apply(file, original);
+            });
+            const auto read = reader.read(file);
+            ASSERT_TRUE(changed);
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error().chain(), std::vector<std::string>{decode_io::kInputChanged});
         }
     }
 }
