@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace quorvex::converter::colour {
 namespace {
+
+using Matrix = std::array<double, 9>;
 
 // Linear light in fixed point, and the steps of the encoding table: fine
 // enough that the sRGB curve's steepest part (12.92 at black) moves less
@@ -15,7 +19,8 @@ constexpr int kEncodeSteps = kOne;
 
 std::int32_t fixed(double v) { return static_cast<std::int32_t>(std::lround(v * kOne)); }
 
-using Matrix = std::array<double, 9>;
+// Steps of the 16-bit encoding table, read with interpolation.
+constexpr int kEncodeSteps16 = 1 << 14;
 
 std::optional<Matrix> colorants(cmsHPROFILE profile) {
     const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
@@ -55,46 +60,67 @@ bool is_rgb_matrix_shaper(cmsHPROFILE profile) {
            cmsIsMatrixShaper(profile);
 }
 
-}  // namespace
-
-std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFILE target) {
+// Source linear light to sRGB's. A row's weights add up to a few units in
+// any display gamut; anything wider is left to lcms2.
+std::optional<Matrix> source_to_target(cmsHPROFILE source, cmsHPROFILE target) {
     if (!is_rgb_matrix_shaper(source) || !is_rgb_matrix_shaper(target)) return std::nullopt;
     const auto from = colorants(source);
     const auto to = colorants(target);
     if (!from || !to) return std::nullopt;
     const auto to_inverse = inverse(*to);
     if (!to_inverse) return std::nullopt;
-
-    MatrixShaper8 shaper;
-    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
-    for (int c = 0; c < 3; ++c) {
-        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[c]));
-        if (curve == nullptr) return std::nullopt;
-        for (int v = 0; v < 256; ++v)
-            shaper.linear_[c][v] =
-                fixed(std::clamp(cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(v / 255.0)), 0.0f, 1.0f));
-    }
     const Matrix m = product(*to_inverse, *from);
     for (int row = 0; row < 3; ++row) {
-        // A row's weights add up to a few units in any display gamut; that
-        // bound keeps the fixed-point sums within 32 bits. Anything else is
-        // left to lcms2.
         const double weight = std::fabs(m[row * 3]) + std::fabs(m[row * 3 + 1]) + std::fabs(m[row * 3 + 2]);
         if (!(weight < 4.0)) return std::nullopt;
-        for (int k = row * 3; k < row * 3 + 3; ++k) shaper.matrix_[k] = fixed(m[k]);
     }
+    return m;
+}
 
-    // sRGB's three curves are one; its red one stands for all.
-    const auto* target_curve = static_cast<const cmsToneCurve*>(cmsReadTag(target, cmsSigRedTRCTag));
-    if (target_curve == nullptr) return std::nullopt;
-    cmsToneCurve* encode = cmsReverseToneCurve(target_curve);
-    if (encode == nullptr) return std::nullopt;
+// The source's curves, red, green and blue.
+std::optional<std::array<const cmsToneCurve*, 3>> source_curves(cmsHPROFILE source) {
+    const cmsTagSignature tags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    std::array<const cmsToneCurve*, 3> curves{};
+    for (int c = 0; c < 3; ++c) {
+        curves[c] = static_cast<const cmsToneCurve*>(cmsReadTag(source, tags[c]));
+        if (curves[c] == nullptr) return std::nullopt;
+    }
+    return curves;
+}
+
+struct CurveFree {
+    void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
+};
+using OwnedCurve = std::unique_ptr<cmsToneCurve, CurveFree>;
+
+// sRGB's encoding: its three curves are one, and its red one stands for all.
+OwnedCurve target_encoding(cmsHPROFILE target) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(target, cmsSigRedTRCTag));
+    return OwnedCurve(curve == nullptr ? nullptr : cmsReverseToneCurve(curve));
+}
+
+float linear_at(const cmsToneCurve* curve, double level) {
+    return std::clamp(cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level)), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFILE target) {
+    const auto m = source_to_target(source, target);
+    const auto curves = source_curves(source);
+    const OwnedCurve encode = target_encoding(target);
+    if (!m || !curves || !encode) return std::nullopt;
+
+    MatrixShaper8 shaper;
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) shaper.linear_[c][v] = fixed(linear_at((*curves)[c], v / 255.0));
+    for (int k = 0; k < 9; ++k) shaper.matrix_[k] = fixed((*m)[k]);
     shaper.encoded_.resize(kEncodeSteps + 1);
     for (int i = 0; i <= kEncodeSteps; ++i) {
-        const float level = cmsEvalToneCurveFloat(encode, static_cast<cmsFloat32Number>(i) / kEncodeSteps) * 255.0f;
+        const float level =
+            cmsEvalToneCurveFloat(encode.get(), static_cast<cmsFloat32Number>(i) / kEncodeSteps) * 255.0f;
         shaper.encoded_[i] = static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
     }
-    cmsFreeToneCurve(encode);
     return shaper;
 }
 
@@ -114,6 +140,51 @@ void MatrixShaper8::convert(const std::uint8_t* in, std::uint8_t* out, std::size
         const std::uint8_t b2 = level(m[6] * r + m[7] * g + m[8] * b);
         out[0] = r2, out[1] = g2, out[2] = b2;
         if (channels == 4) out[3] = in[3];
+    }
+}
+
+std::optional<MatrixShaper16> MatrixShaper16::build(cmsHPROFILE source, cmsHPROFILE target) {
+    const auto m = source_to_target(source, target);
+    const auto curves = source_curves(source);
+    const OwnedCurve encode = target_encoding(target);
+    if (!m || !curves || !encode) return std::nullopt;
+
+    MatrixShaper16 shaper;
+    for (int k = 0; k < 3; ++k) {
+        // Profiles mostly share one curve among their channels.
+        if (k > 0 && (*curves)[k] == (*curves)[k - 1]) {
+            shaper.linear_[k] = shaper.linear_[k - 1];
+            continue;
+        }
+        shaper.linear_[k].resize(65536);
+        for (int v = 0; v < 65536; ++v) shaper.linear_[k][v] = linear_at((*curves)[k], v / 65535.0);
+    }
+    for (int i = 0; i < 9; ++i) shaper.matrix_[i] = static_cast<float>((*m)[i]);
+    shaper.encoded_.resize(kEncodeSteps16 + 2);
+    for (int i = 0; i <= kEncodeSteps16; ++i)
+        shaper.encoded_[i] = cmsEvalToneCurveFloat(encode.get(), static_cast<cmsFloat32Number>(i) / kEncodeSteps16);
+    shaper.encoded_[kEncodeSteps16 + 1] = shaper.encoded_[kEncodeSteps16];
+    return shaper;
+}
+
+void MatrixShaper16::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const {
+    const float* m = matrix_.data();
+    const float* encoded = encoded_.data();
+    const auto level = [encoded](float v) {
+        const float at = std::clamp(v, 0.0f, 1.0f) * kEncodeSteps16;
+        const int step = static_cast<int>(at);
+        const float e = encoded[step] + (at - static_cast<float>(step)) * (encoded[step + 1] - encoded[step]);
+        return static_cast<std::uint16_t>(std::lround(std::clamp(e, 0.0f, 1.0f) * 65535.0f));
+    };
+    const std::size_t pixel_bytes = 2 * std::size_t{channels};
+    for (std::size_t i = 0; i < count; ++i, in += pixel_bytes, out += pixel_bytes) {
+        std::uint16_t s[4];
+        std::memcpy(s, in, pixel_bytes);
+        const float r = linear_[0][s[0]], g = linear_[1][s[1]], b = linear_[2][s[2]];
+        s[0] = level(m[0] * r + m[1] * g + m[2] * b);
+        s[1] = level(m[3] * r + m[4] * g + m[5] * b);
+        s[2] = level(m[6] * r + m[7] * g + m[8] * b);
+        std::memcpy(out, s, pixel_bytes);
     }
 }
 

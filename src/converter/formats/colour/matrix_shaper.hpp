@@ -1,9 +1,12 @@
 #pragma once
-// The common case made cheap: 8-bit RGB(A) from a matrix-and-curves profile
-// (Display P3, Adobe RGB, those built from code points) to sRGB. lcms2 reads
-// the profiles and evaluates their curves once into tables; each pixel then
-// costs three look-ups, a 3x3 product and one look-up per channel, where
-// lcms2's own 8-bit transform costs several times that.
+// The common case made cheap and exact: RGB(A) from a matrix-and-curves
+// profile (Display P3, Adobe RGB, those built from code points) to sRGB.
+// lcms2 reads the profiles and evaluates their curves once into tables.
+// 8-bit pixels then cost three look-ups, a 3x3 product and one look-up per
+// channel, where lcms2's own 8-bit transform costs several times that;
+// 16-bit ones are worked in floats, where lcms2's own 16-bit
+// transform resamples the profiles into a grid that blurs the clipping of
+// colours outside sRGB (by up to 18 levels).
 
 #include <lcms2.h>
 
@@ -29,6 +32,20 @@ private:
     std::array<std::array<std::int32_t, 256>, 3> linear_{};
     std::array<std::int32_t, 9> matrix_{};
     std::vector<std::uint8_t> encoded_;  // sRGB linear light, one entry a step, to a level
+};
+
+class MatrixShaper16 {
+public:
+    static std::optional<MatrixShaper16> build(cmsHPROFILE source, cmsHPROFILE target);
+
+    // `count` pixels of `channels` (3 or 4) 16-bit samples in native order;
+    // the buffers need not be aligned.
+    void convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const;
+
+private:
+    std::array<std::vector<float>, 3> linear_;  // each level of each channel to linear light
+    std::array<float, 9> matrix_{};             // source linear light to sRGB's, row-major
+    std::vector<float> encoded_;                // sRGB linear light at even steps to its encoding
 };
 
 }  // namespace quorvex::converter::colour
