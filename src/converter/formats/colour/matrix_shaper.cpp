@@ -10,14 +10,15 @@ namespace {
 
 using Matrix = std::array<double, 9>;
 
-// Linear light in fixed point, and the steps of the encoding table: fine
-// enough that the sRGB curve's steepest part (12.92 at black) moves less
-// than a fifth of a level between two of them.
-constexpr int kFraction = 14;
-constexpr std::int32_t kOne = 1 << kFraction;
-constexpr int kEncodeSteps = kOne;
-
-std::int32_t fixed(double v) { return static_cast<std::int32_t>(std::lround(v * kOne)); }
+// Shares in fixed point with this many fraction bits; the encoding table
+// is read at a quarter of that, fine enough that the sRGB curve's steepest
+// part (12.92 at black) moves less than a fifth of a level between two steps.
+constexpr int kShareFraction = 16;
+constexpr double kShareOne = 1 << kShareFraction;
+constexpr int kFieldBits = 21;
+constexpr std::uint64_t kFieldLimit = std::uint64_t{1} << kFieldBits;
+constexpr int kIndexShift = 2;
+constexpr std::uint64_t kIndexMask = (kFieldLimit >> kIndexShift) - 1;
 
 // Steps of the 16-bit encoding table, read with interpolation.
 constexpr int kEncodeSteps16 = 1 << 14;
@@ -103,44 +104,90 @@ float linear_at(const cmsToneCurve* curve, double level) {
     return std::clamp(cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level)), 0.0f, 1.0f);
 }
 
+template <unsigned Channels>
+void convert_packed(const std::array<std::array<std::uint64_t, 256>, 3>& shares, const std::uint8_t* encoded,
+                    const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    const std::uint64_t* red = shares[0].data();
+    const std::uint64_t* green = shares[1].data();
+    const std::uint64_t* blue = shares[2].data();
+    for (std::size_t i = 0; i < count; ++i, in += Channels, out += Channels) {
+        const std::uint64_t sums = red[in[0]] + green[in[1]] + blue[in[2]];
+        out[0] = encoded[(sums >> kIndexShift) & kIndexMask];
+        out[1] = encoded[(sums >> (kFieldBits + kIndexShift)) & kIndexMask];
+        out[2] = encoded[sums >> (2 * kFieldBits + kIndexShift)];
+        if constexpr (Channels == 4) out[3] = in[3];
+    }
+}
+
 }  // namespace
 
 std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFILE target) {
     const auto m = source_to_target(source, target);
     const auto curves = source_curves(source);
-    const OwnedCurve encode = target_encoding(target);
-    if (!m || !curves || !encode) return std::nullopt;
+    if (!m || !curves) return std::nullopt;
+
+    // Each share in fixed point, then a bias per share that lifts its
+    // smallest value to 0, so that no field borrows from the next.
+    std::array<std::array<std::array<std::int64_t, 256>, 3>, 3> share{};  // [out][in][level]
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v) {
+            const double linear = linear_at((*curves)[k], v / 255.0);
+            for (int c = 0; c < 3; ++c) share[c][k][v] = std::llround((*m)[c * 3 + k] * linear * kShareOne);
+        }
+    std::array<std::array<std::int64_t, 3>, 3> bias{};
+    std::int64_t largest_bias = 0;
+    for (int c = 0; c < 3; ++c) {
+        std::int64_t total = 0;
+        for (int k = 0; k < 3; ++k) {
+            bias[c][k] = -std::min<std::int64_t>(0, *std::min_element(share[c][k].begin(), share[c][k].end()));
+            total += bias[c][k];
+        }
+        largest_bias = std::max(largest_bias, total);
+    }
+    // Every channel's biases add up to the same total, and the red share
+    // carries half an index step, so that reading the table rounds.
+    const std::int64_t half_step = 1 << (kIndexShift - 1);
+    std::uint64_t largest_sum = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::int64_t total = bias[c][0] + bias[c][1] + bias[c][2];
+        bias[c][0] += largest_bias - total + half_step;
+        std::uint64_t top = 0;
+        for (int k = 0; k < 3; ++k)
+            top += static_cast<std::uint64_t>(*std::max_element(share[c][k].begin(), share[c][k].end()) + bias[c][k]);
+        largest_sum = std::max(largest_sum, top);
+    }
+    if (largest_sum >= kFieldLimit) return std::nullopt;
 
     MatrixShaper8 shaper;
-    for (int c = 0; c < 3; ++c)
-        for (int v = 0; v < 256; ++v) shaper.linear_[c][v] = fixed(linear_at((*curves)[c], v / 255.0));
-    for (int k = 0; k < 9; ++k) shaper.matrix_[k] = fixed((*m)[k]);
-    shaper.encoded_.resize(kEncodeSteps + 1);
-    for (int i = 0; i <= kEncodeSteps; ++i) {
-        const float level =
-            cmsEvalToneCurveFloat(encode.get(), static_cast<cmsFloat32Number>(i) / kEncodeSteps) * 255.0f;
-        shaper.encoded_[i] = static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v) {
+            std::uint64_t packed = 0;
+            for (int c = 0; c < 3; ++c)
+                packed |= static_cast<std::uint64_t>(share[c][k][v] + bias[c][k]) << (kFieldBits * c);
+            shaper.shares_[k][v] = packed;
+        }
+
+    // Each step takes the nearest level: the one whose lower rounding
+    // threshold, sRGB's curve half a level below it, is the last one passed.
+    const auto* target_curve = static_cast<const cmsToneCurve*>(cmsReadTag(target, cmsSigRedTRCTag));
+    if (target_curve == nullptr) return std::nullopt;
+    std::array<double, 256> threshold{};
+    for (int level = 1; level < 256; ++level)
+        threshold[level] = cmsEvalToneCurveFloat(target_curve, static_cast<cmsFloat32Number>((level - 0.5) / 255.0));
+    const std::size_t steps = (largest_sum >> kIndexShift) + 1;
+    shaper.encoded_.resize(steps);
+    int level = 0;
+    for (std::size_t j = 0; j < steps; ++j) {
+        const double linear = static_cast<double>((static_cast<std::int64_t>(j) << kIndexShift) - largest_bias) / kShareOne;
+        while (level < 255 && linear >= threshold[level + 1]) ++level;
+        shaper.encoded_[j] = static_cast<std::uint8_t>(level);
     }
     return shaper;
 }
 
 void MatrixShaper8::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const {
-    const std::int32_t* m = matrix_.data();
-    const std::uint8_t* encoded = encoded_.data();
-    // Sums carry 2 x kFraction bits: linear light is at most kOne and a row's
-    // weights add up to less than 4 x kOne, so they stay within 31 bits.
-    const auto level = [encoded](std::int32_t v) {
-        const std::int32_t step = (v + (kOne >> 1)) >> kFraction;
-        return encoded[std::clamp(step, 0, kEncodeSteps)];
-    };
-    for (std::size_t i = 0; i < count; ++i, in += channels, out += channels) {
-        const std::int32_t r = linear_[0][in[0]], g = linear_[1][in[1]], b = linear_[2][in[2]];
-        const std::uint8_t r2 = level(m[0] * r + m[1] * g + m[2] * b);
-        const std::uint8_t g2 = level(m[3] * r + m[4] * g + m[5] * b);
-        const std::uint8_t b2 = level(m[6] * r + m[7] * g + m[8] * b);
-        out[0] = r2, out[1] = g2, out[2] = b2;
-        if (channels == 4) out[3] = in[3];
-    }
+    if (channels == 4) convert_packed<4>(shares_, encoded_.data(), in, out, count);
+    else convert_packed<3>(shares_, encoded_.data(), in, out, count);
 }
 
 std::optional<MatrixShaper16> MatrixShaper16::build(cmsHPROFILE source, cmsHPROFILE target) {
