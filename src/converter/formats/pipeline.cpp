@@ -15,7 +15,6 @@
 #include <string>
 #include <system_error>
 
-#include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/jpeg_reduction.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
@@ -106,32 +105,12 @@ struct StreamPlan {
 
 // Takes the decoder's rows when the conversion shrinks the picture and
 // resizes them as they arrive, so the full-size picture is never held.
-// Either way, a shrinking picture of 8-bit grey or RGB(A) is brought to sRGB only
-// once it is output-sized: the same pixels on both paths, fewer to convert.
 class ShrinkingSink final : public RowSink {
 public:
     // `plan_for_decoded` answers the plan for a decoded size.
     ShrinkingSink(std::function<StreamPlan(Dimensions)> plan_for_decoded, records::ResizeAlgorithm algorithm,
                   RowStreaming streaming)
         : plan_for_decoded_(std::move(plan_for_decoded)), algorithm_(algorithm), streaming_(streaming) {}
-
-    bool convert_later(const colour::SrgbConversion& conversion, PixelLayout layout, Dimensions size) override {
-        try {
-            // 8-bit pictures only: 16 bits and floats become 8 in the resize
-            // and are converted at their decoded depth. Grey becomes RGB, which
-            // its curve serves channel by channel.
-            if (layout != PixelLayout::Rgb8 && layout != PixelLayout::Rgba8 && layout != PixelLayout::L8 &&
-                layout != PixelLayout::La8)
-                return false;
-            const ResizePlan plan = plan_for_decoded_(size).plan;
-            if (std::uint64_t{plan.output_width} * plan.output_height >= std::uint64_t{size.width} * size.height)
-                return false;
-            pending_ = conversion;
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
 
     std::uint32_t accept(PixelLayout layout, Dimensions size) override {
         if (streaming_ == RowStreaming::Never) return 0;
@@ -158,23 +137,14 @@ public:
 
     bool streaming() const { return resize_.has_value(); }
 
-    // The resized rows, in sRGB.
-    Result<DecodedImage> finish() {
-        auto resized = with_context(resize_->finish(), "Failed to resize image");
-        if (resized && pending_) colour::convert_in_place(*pending_, *resized);
-        return resized;
-    }
-
-    // The conversion to sRGB a picture decoded whole still needs once it is
-    // scaled, if any.
-    const colour::SrgbConversion* pending() const { return pending_ ? &*pending_ : nullptr; }
+    // The resized rows.
+    Result<DecodedImage> finish() { return with_context(resize_->finish(), "Failed to resize image"); }
 
 private:
     std::function<StreamPlan(Dimensions)> plan_for_decoded_;
     records::ResizeAlgorithm algorithm_;
     RowStreaming streaming_;
     std::optional<StreamedResize> resize_;
-    std::optional<colour::SrgbConversion> pending_;
 };
 
 // Refused before any work: the user's original would be replaced, or the
@@ -189,16 +159,14 @@ Status check_output(const fs::path& input_path, const fs::path& output_path) {
 // reduced decode no longer shows; `area` is where that picture lies in the
 // upright pixels. `turned`, when set, holds `image` turned upright and is
 // released as soon as a later step has made its own copy. `was_turned` says
-// whether the pixels were turned at all, here or by the caller. `to_srgb`,
-// when given, is the conversion the decoder left for the scaled pixels.
+// whether the pixels were turned at all, here or by the caller.
 Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
                                                   std::optional<DecodedImage> turned, bool was_turned,
                                                   const SourceArea& area, const ResizePlan& plan,
                                                   std::uint64_t input_size,
                                                   const OutputPlace& output,
                                                   const records::ConversionOptions& options,
-                                                  std::chrono::steady_clock::time_point started,
-                                                  const colour::SrgbConversion* to_srgb) {
+                                                  std::chrono::steady_clock::time_point started) {
     if (plan.output_width == 0 || plan.output_height == 0) {
         return fail("Resize rule gives an empty image (" + std::to_string(plan.output_width) + "x" +
                     std::to_string(plan.output_height) + "); width and height must be at least 1");
@@ -207,8 +175,7 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     // `current` points at the decoded image until a step makes a new one.
     std::optional<DecodedImage> owned = std::move(turned);
     const DecodedImage* current = owned ? &*owned : &image;
-    exif::WrittenPicture written{.converted_to_srgb = current->converted_to_srgb || to_srgb != nullptr,
-                                 .turned = was_turned};
+    exif::WrittenPicture written{.converted_to_srgb = current->converted_to_srgb, .turned = was_turned};
     // The cover crop is made while scaling: only the kept pixels are computed.
     if (plan.resize_width != current->width || plan.resize_height != current->height ||
         area != SourceArea::whole({current->width, current->height})) {
@@ -220,12 +187,6 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
         DecodedImage cropped = crop_centre(*current, plan.output_width, plan.output_height);
         owned = std::move(cropped);
         current = &*owned;
-    }
-    if (to_srgb != nullptr) {
-        // Left only for pictures that get smaller, which have a copy by now.
-        if (!owned) owned = *current;
-        current = &*owned;
-        colour::convert_in_place(*to_srgb, *owned);
     }
 
     auto encoded = encode_image(*current, options.format, options.quality, options.speed, options.lossless);
@@ -283,7 +244,7 @@ Result<records::ConversionResult> convert_upright(const fs::path& input_path, co
     return convert_planned(input_path, upright, std::nullopt, turn != Orientation::Upright,
                            SourceArea::whole({upright.width, upright.height}),
                            plan_for({upright.width, upright.height}, options), input_size, output, options,
-                           started, nullptr);
+                           started);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }
@@ -301,7 +262,7 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
     const SourceArea area = SourceArea::whole({upright.width, upright.height});
     const bool was_turned = turned.has_value();
     return convert_planned(input_path, image, std::move(turned), was_turned, area, plan, input_size, output_path,
-                           options, started, nullptr);
+                           options, started);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }
@@ -354,11 +315,11 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         done.resize_width = resized->width;
         done.resize_height = resized->height;
         done.crop = false;
-        // Converted to sRGB band by band by the decoder, or by the sink once shrunk.
-        resized->converted_to_srgb = resized->converted_to_srgb || input->image.converted_to_srgb;
+        // Converted to sRGB band by band by the decoder.
+        resized->converted_to_srgb = input->image.converted_to_srgb;
         return convert_planned(input_path, *resized, std::nullopt, false,
                                SourceArea::whole({resized->width, resized->height}), done, input->file_size,
-                               output, options, started, nullptr);
+                               output, options, started);
     }
     const Dimensions decoded{input->image.width, input->image.height};
     const Orientation o = turn_once();
@@ -371,7 +332,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     const DecodedImage& upright = turned ? *turned : input->image;
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
     return convert_planned(input_path, input->image, std::move(turned), o != Orientation::Upright, area, *plan,
-                           input->file_size, output, options, started, sink.pending());
+                           input->file_size, output, options, started);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }

@@ -37,11 +37,9 @@ bool GreyTable::keeps_levels() const {
 void GreyTable::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const {
     const std::uint16_t* levels = levels_.data();
     if (!wide_) {
-        // Grey, or the RGB a resize made of it: every colour channel alike.
-        const unsigned colours = channels == 2 || channels == 4 ? channels - 1 : channels;
         for (std::size_t i = 0; i < count; ++i, in += channels, out += channels) {
-            for (unsigned c = 0; c < colours; ++c) out[c] = static_cast<std::uint8_t>(levels[in[c]]);
-            if (colours != channels) out[colours] = in[colours];
+            out[0] = static_cast<std::uint8_t>(levels[in[0]]);
+            if (channels == 2) out[1] = in[1];
         }
         return;
     }

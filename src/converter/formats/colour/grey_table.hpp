@@ -22,8 +22,7 @@ public:
     // True when no level moves by more than one 8-bit step.
     bool keeps_levels() const;
 
-    // `count` pixels of `channels` (1, or 2 with alpha left as it is; for
-    // 8-bit samples also 3 or 4, the RGB(A) a resize makes of grey).
+    // `count` pixels of `channels` (1, or 2 with alpha left as it is).
     void convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const;
 
     bool wide() const { return wide_; }

@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace quorvex::converter::colour {
 namespace {
 
-// Linear light in fixed point, and the steps of the encoding table: fine
-// enough that the sRGB curve's steepest part (12.92 at black) moves less
-// than a fifth of a level between two of them.
-constexpr int kFraction = 14;
-constexpr std::int32_t kOne = 1 << kFraction;
-constexpr int kEncodeSteps = kOne;
-
-std::int32_t fixed(double v) { return static_cast<std::int32_t>(std::lround(v * kOne)); }
-
 using Matrix = std::array<double, 9>;
+
+// Shares in fixed point with this many fraction bits; the encoding table
+// is read at a quarter of that, fine enough that the sRGB curve's steepest
+// part (12.92 at black) moves less than a fifth of a level between two steps.
+constexpr int kShareFraction = 16;
+constexpr double kShareOne = 1 << kShareFraction;
+constexpr int kFieldBits = 21;
+constexpr std::uint64_t kFieldLimit = std::uint64_t{1} << kFieldBits;
+constexpr int kIndexShift = 2;
+constexpr std::uint64_t kIndexMask = (kFieldLimit >> kIndexShift) - 1;
+
+// Steps of the 16-bit encoding table, read with interpolation.
+constexpr int kEncodeSteps16 = 1 << 14;
 
 std::optional<Matrix> colorants(cmsHPROFILE profile) {
     const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
@@ -55,65 +61,177 @@ bool is_rgb_matrix_shaper(cmsHPROFILE profile) {
            cmsIsMatrixShaper(profile);
 }
 
-}  // namespace
-
-std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFILE target) {
+// Source linear light to sRGB's. A row's weights add up to a few units in
+// any display gamut; anything wider is left to lcms2.
+std::optional<Matrix> source_to_target(cmsHPROFILE source, cmsHPROFILE target) {
     if (!is_rgb_matrix_shaper(source) || !is_rgb_matrix_shaper(target)) return std::nullopt;
     const auto from = colorants(source);
     const auto to = colorants(target);
     if (!from || !to) return std::nullopt;
     const auto to_inverse = inverse(*to);
     if (!to_inverse) return std::nullopt;
-
-    MatrixShaper8 shaper;
-    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
-    for (int c = 0; c < 3; ++c) {
-        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[c]));
-        if (curve == nullptr) return std::nullopt;
-        for (int v = 0; v < 256; ++v)
-            shaper.linear_[c][v] =
-                fixed(std::clamp(cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(v / 255.0)), 0.0f, 1.0f));
-    }
     const Matrix m = product(*to_inverse, *from);
     for (int row = 0; row < 3; ++row) {
-        // A row's weights add up to a few units in any display gamut; that
-        // bound keeps the fixed-point sums within 32 bits. Anything else is
-        // left to lcms2.
         const double weight = std::fabs(m[row * 3]) + std::fabs(m[row * 3 + 1]) + std::fabs(m[row * 3 + 2]);
         if (!(weight < 4.0)) return std::nullopt;
-        for (int k = row * 3; k < row * 3 + 3; ++k) shaper.matrix_[k] = fixed(m[k]);
     }
+    return m;
+}
 
-    // sRGB's three curves are one; its red one stands for all.
+// The source's curves, red, green and blue.
+std::optional<std::array<const cmsToneCurve*, 3>> source_curves(cmsHPROFILE source) {
+    const cmsTagSignature tags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    std::array<const cmsToneCurve*, 3> curves{};
+    for (int c = 0; c < 3; ++c) {
+        curves[c] = static_cast<const cmsToneCurve*>(cmsReadTag(source, tags[c]));
+        if (curves[c] == nullptr) return std::nullopt;
+    }
+    return curves;
+}
+
+struct CurveFree {
+    void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
+};
+using OwnedCurve = std::unique_ptr<cmsToneCurve, CurveFree>;
+
+// sRGB's encoding: its three curves are one, and its red one stands for all.
+OwnedCurve target_encoding(cmsHPROFILE target) {
+    const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(target, cmsSigRedTRCTag));
+    return OwnedCurve(curve == nullptr ? nullptr : cmsReverseToneCurve(curve));
+}
+
+float linear_at(const cmsToneCurve* curve, double level) {
+    return std::clamp(cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level)), 0.0f, 1.0f);
+}
+
+template <unsigned Channels>
+void convert_packed(const std::array<std::array<std::uint64_t, 256>, 3>& shares, const std::uint8_t* encoded,
+                    const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
+    const std::uint64_t* red = shares[0].data();
+    const std::uint64_t* green = shares[1].data();
+    const std::uint64_t* blue = shares[2].data();
+    for (std::size_t i = 0; i < count; ++i, in += Channels, out += Channels) {
+        const std::uint64_t sums = red[in[0]] + green[in[1]] + blue[in[2]];
+        out[0] = encoded[(sums >> kIndexShift) & kIndexMask];
+        out[1] = encoded[(sums >> (kFieldBits + kIndexShift)) & kIndexMask];
+        out[2] = encoded[sums >> (2 * kFieldBits + kIndexShift)];
+        if constexpr (Channels == 4) out[3] = in[3];
+    }
+}
+
+}  // namespace
+
+std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFILE target) {
+    const auto m = source_to_target(source, target);
+    const auto curves = source_curves(source);
+    if (!m || !curves) return std::nullopt;
+
+    // Each share in fixed point, then a bias per share that lifts its
+    // smallest value to 0, so that no field borrows from the next.
+    std::array<std::array<std::array<std::int64_t, 256>, 3>, 3> share{};  // [out][in][level]
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v) {
+            const double linear = linear_at((*curves)[k], v / 255.0);
+            for (int c = 0; c < 3; ++c) share[c][k][v] = std::llround((*m)[c * 3 + k] * linear * kShareOne);
+        }
+    std::array<std::array<std::int64_t, 3>, 3> bias{};
+    std::int64_t largest_bias = 0;
+    for (int c = 0; c < 3; ++c) {
+        std::int64_t total = 0;
+        for (int k = 0; k < 3; ++k) {
+            bias[c][k] = -std::min<std::int64_t>(0, *std::min_element(share[c][k].begin(), share[c][k].end()));
+            total += bias[c][k];
+        }
+        largest_bias = std::max(largest_bias, total);
+    }
+    // Every channel's biases add up to the same total, and the red share
+    // carries half an index step, so that reading the table rounds.
+    const std::int64_t half_step = 1 << (kIndexShift - 1);
+    std::uint64_t largest_sum = 0;
+    for (int c = 0; c < 3; ++c) {
+        const std::int64_t total = bias[c][0] + bias[c][1] + bias[c][2];
+        bias[c][0] += largest_bias - total + half_step;
+        std::uint64_t top = 0;
+        for (int k = 0; k < 3; ++k)
+            top += static_cast<std::uint64_t>(*std::max_element(share[c][k].begin(), share[c][k].end()) + bias[c][k]);
+        largest_sum = std::max(largest_sum, top);
+    }
+    if (largest_sum >= kFieldLimit) return std::nullopt;
+
+    MatrixShaper8 shaper;
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 256; ++v) {
+            std::uint64_t packed = 0;
+            for (int c = 0; c < 3; ++c)
+                packed |= static_cast<std::uint64_t>(share[c][k][v] + bias[c][k]) << (kFieldBits * c);
+            shaper.shares_[k][v] = packed;
+        }
+
+    // Each step takes the nearest level: the one whose lower rounding
+    // threshold, sRGB's curve half a level below it, is the last one passed.
     const auto* target_curve = static_cast<const cmsToneCurve*>(cmsReadTag(target, cmsSigRedTRCTag));
     if (target_curve == nullptr) return std::nullopt;
-    cmsToneCurve* encode = cmsReverseToneCurve(target_curve);
-    if (encode == nullptr) return std::nullopt;
-    shaper.encoded_.resize(kEncodeSteps + 1);
-    for (int i = 0; i <= kEncodeSteps; ++i) {
-        const float level = cmsEvalToneCurveFloat(encode, static_cast<cmsFloat32Number>(i) / kEncodeSteps) * 255.0f;
-        shaper.encoded_[i] = static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
+    std::array<double, 256> threshold{};
+    for (int level = 1; level < 256; ++level)
+        threshold[level] = cmsEvalToneCurveFloat(target_curve, static_cast<cmsFloat32Number>((level - 0.5) / 255.0));
+    const std::size_t steps = (largest_sum >> kIndexShift) + 1;
+    shaper.encoded_.resize(steps);
+    int level = 0;
+    for (std::size_t j = 0; j < steps; ++j) {
+        const double linear = static_cast<double>((static_cast<std::int64_t>(j) << kIndexShift) - largest_bias) / kShareOne;
+        while (level < 255 && linear >= threshold[level + 1]) ++level;
+        shaper.encoded_[j] = static_cast<std::uint8_t>(level);
     }
-    cmsFreeToneCurve(encode);
     return shaper;
 }
 
 void MatrixShaper8::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const {
-    const std::int32_t* m = matrix_.data();
-    const std::uint8_t* encoded = encoded_.data();
-    // Sums carry 2 x kFraction bits: linear light is at most kOne and a row's
-    // weights add up to less than 4 x kOne, so they stay within 31 bits.
-    const auto level = [encoded](std::int32_t v) {
-        const std::int32_t step = (v + (kOne >> 1)) >> kFraction;
-        return encoded[std::clamp(step, 0, kEncodeSteps)];
+    if (channels == 4) convert_packed<4>(shares_, encoded_.data(), in, out, count);
+    else convert_packed<3>(shares_, encoded_.data(), in, out, count);
+}
+
+std::optional<MatrixShaper16> MatrixShaper16::build(cmsHPROFILE source, cmsHPROFILE target) {
+    const auto m = source_to_target(source, target);
+    const auto curves = source_curves(source);
+    const OwnedCurve encode = target_encoding(target);
+    if (!m || !curves || !encode) return std::nullopt;
+
+    MatrixShaper16 shaper;
+    for (int k = 0; k < 3; ++k) {
+        // Profiles mostly share one curve among their channels.
+        if (k > 0 && (*curves)[k] == (*curves)[k - 1]) {
+            shaper.linear_[k] = shaper.linear_[k - 1];
+            continue;
+        }
+        shaper.linear_[k].resize(65536);
+        for (int v = 0; v < 65536; ++v) shaper.linear_[k][v] = linear_at((*curves)[k], v / 65535.0);
+    }
+    for (int i = 0; i < 9; ++i) shaper.matrix_[i] = static_cast<float>((*m)[i]);
+    shaper.encoded_.resize(kEncodeSteps16 + 2);
+    for (int i = 0; i <= kEncodeSteps16; ++i)
+        shaper.encoded_[i] = cmsEvalToneCurveFloat(encode.get(), static_cast<cmsFloat32Number>(i) / kEncodeSteps16);
+    shaper.encoded_[kEncodeSteps16 + 1] = shaper.encoded_[kEncodeSteps16];
+    return shaper;
+}
+
+void MatrixShaper16::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const {
+    const float* m = matrix_.data();
+    const float* encoded = encoded_.data();
+    const auto level = [encoded](float v) {
+        const float at = std::clamp(v, 0.0f, 1.0f) * kEncodeSteps16;
+        const int step = static_cast<int>(at);
+        const float e = encoded[step] + (at - static_cast<float>(step)) * (encoded[step + 1] - encoded[step]);
+        return static_cast<std::uint16_t>(std::lround(std::clamp(e, 0.0f, 1.0f) * 65535.0f));
     };
-    for (std::size_t i = 0; i < count; ++i, in += channels, out += channels) {
-        const std::int32_t r = linear_[0][in[0]], g = linear_[1][in[1]], b = linear_[2][in[2]];
-        const std::uint8_t r2 = level(m[0] * r + m[1] * g + m[2] * b);
-        const std::uint8_t g2 = level(m[3] * r + m[4] * g + m[5] * b);
-        const std::uint8_t b2 = level(m[6] * r + m[7] * g + m[8] * b);
-        out[0] = r2, out[1] = g2, out[2] = b2;
-        if (channels == 4) out[3] = in[3];
+    const std::size_t pixel_bytes = 2 * std::size_t{channels};
+    for (std::size_t i = 0; i < count; ++i, in += pixel_bytes, out += pixel_bytes) {
+        std::uint16_t s[4];
+        std::memcpy(s, in, pixel_bytes);
+        const float r = linear_[0][s[0]], g = linear_[1][s[1]], b = linear_[2][s[2]];
+        s[0] = level(m[0] * r + m[1] * g + m[2] * b);
+        s[1] = level(m[3] * r + m[4] * g + m[5] * b);
+        s[2] = level(m[6] * r + m[7] * g + m[8] * b);
+        std::memcpy(out, s, pixel_bytes);
     }
 }
 

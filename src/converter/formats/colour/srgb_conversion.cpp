@@ -16,17 +16,19 @@
 
 namespace quorvex::converter::colour {
 
-// lcms2's transform, or the table-driven ones for 8-bit matrix profiles
-// and for grey.
+// lcms2's transform, or the table-driven ones for matrix profiles and for
+// grey.
 struct SrgbConversion::Transform {
     ProfileContext context;  // the handle's allocations; it goes last
     cmsHTRANSFORM handle = nullptr;
     std::optional<MatrixShaper8> shaper;
+    std::optional<MatrixShaper16> shaper16;
     std::optional<GreyTable> grey;
     unsigned channels = 3;
 
     Transform(ProfileContext c, cmsHTRANSFORM h) : context(std::move(c)), handle(h) {}
     Transform(MatrixShaper8 s, unsigned c) : shaper(std::move(s)), channels(c) {}
+    Transform(MatrixShaper16 s, unsigned c) : shaper16(std::move(s)), channels(c) {}
     Transform(GreyTable g, unsigned c) : grey(std::move(g)), channels(c) {}
     ~Transform() {
         if (handle != nullptr) cmsDeleteTransform(handle);
@@ -36,6 +38,7 @@ struct SrgbConversion::Transform {
 
     void run(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const {
         if (shaper) shaper->convert(in, out, pixels, channels);
+        else if (shaper16) shaper16->convert(in, out, pixels, channels);
         else if (grey) grey->convert(in, out, pixels, channels);
         else cmsDoTransform(handle, in, out, static_cast<cmsUInt32Number>(pixels));
     }
@@ -141,6 +144,11 @@ std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour
             return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
                                   pixel_bytes);
     }
+    if (layout == PixelLayout::Rgb16 || layout == PixelLayout::Rgba16) {
+        if (auto shaper = MatrixShaper16::build(source.get(), target.get()))
+            return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
+                                  pixel_bytes);
+    }
     const cmsUInt32Number format = lcms_format(layout);
     cmsHTRANSFORM handle = cmsCreateTransform(source.get(), format, target.get(), format, kIntent, kFlags);
     if (handle == nullptr) return std::nullopt;
@@ -189,22 +197,11 @@ void convert_to_srgb(DecodedImage& image, const SourceColour& colour) {
 
 void convert_in_place(const SrgbConversion& conversion, DecodedImage& image) {
     const std::size_t pixel_bytes = std::size_t{channel_count(image.layout)} * bytes_per_sample(image.layout);
+    if (pixel_bytes != conversion.in_pixel_bytes() || pixel_bytes != conversion.out_pixel_bytes()) return;
     auto* pixels = static_cast<std::uint8_t*>(
         std::visit([](auto& samples) { return static_cast<void*>(samples.data()); }, image.samples));
-    if (pixel_bytes == conversion.in_pixel_bytes() && pixel_bytes == conversion.out_pixel_bytes()) {
-        conversion.convert(pixels, pixels, image.pixel_count());
-    } else {
-        const bool rgb8 = image.layout == PixelLayout::Rgb8 || image.layout == PixelLayout::Rgba8;
-        if (!rgb8 || !conversion.convert_grey_as_rgb(pixels, image.pixel_count(), channel_count(image.layout)))
-            return;
-    }
+    conversion.convert(pixels, pixels, image.pixel_count());
     image.converted_to_srgb = true;
-}
-
-bool SrgbConversion::convert_grey_as_rgb(std::uint8_t* pixels, std::size_t count, unsigned channels) const {
-    if (!transform_->grey || transform_->grey->wide()) return false;
-    transform_->grey->convert(pixels, pixels, count, channels);
-    return true;
 }
 
 }  // namespace quorvex::converter::colour

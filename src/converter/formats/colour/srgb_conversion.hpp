@@ -32,11 +32,6 @@ public:
     // when the layouts are the same size. Spread over the pool when many.
     void convert(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) const;
 
-    // An 8-bit grey conversion also serves the RGB(A) a resize makes of that
-    // grey, each colour channel through the same curve: true when it is one
-    // and has converted `pixels` of `channels` (3 or 4) in place.
-    bool convert_grey_as_rgb(std::uint8_t* pixels, std::size_t count, unsigned channels) const;
-
     std::size_t in_pixel_bytes() const { return in_bytes_; }
     std::size_t out_pixel_bytes() const { return out_bytes_; }
 
@@ -51,8 +46,8 @@ private:
 // Converts `image` to sRGB in place when `colour` asks for it, and marks it so.
 void convert_to_srgb(DecodedImage& image, const SourceColour& colour);
 
-// `image` through a conversion prepared for its layout (or, for 8-bit grey,
-// for the grey it was resized from), in place. Any other image is left as it is.
+// `image` through a conversion prepared for its layout, in place, and marked
+// so. An image of another layout is left as it is.
 void convert_in_place(const SrgbConversion& conversion, DecodedImage& image);
 
 }  // namespace quorvex::converter::colour

@@ -12,7 +12,6 @@ std::uint32_t SrgbRows::accept(PixelLayout layout, Dimensions size) {
         return 0;
     }
     accepted_ = true;
-    if (conversion_ && next_.convert_later(*conversion_, layout, size)) conversion_.reset();
     width_ = size.width;
     return next_.accept(layout, size);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A row sink between a streaming decoder and the next sink that brings each
-// band to sRGB before handing it on, unless the next sink converts the
-// picture itself once it is smaller.
+// band to sRGB before handing it on, while the rows are still in cache.
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +22,7 @@ public:
     Status take(std::uint32_t count) override;
 
     // Whether accept() ran, and then the conversion it prepared (nothing when
-    // the pixels stay as they are or the next sink converts them).
+    // the pixels stay as they are).
     bool accepted() const { return accepted_; }
     const std::optional<SrgbConversion>& conversion() const { return conversion_; }
 
@@ -46,8 +45,8 @@ public:
     // Whether rows were handed on converted (an image decoded whole says so itself).
     bool converted() const { return rows_ && rows_->conversion().has_value(); }
 
-    // A picture decoded whole brought to sRGB, unless the next sink took the
-    // conversion on.
+    // A picture decoded whole (the next sink refused the rows) brought to
+    // sRGB, through the conversion prepared for the rows when there was one.
     void convert_whole(DecodedImage& image) const;
 
 private:

@@ -198,8 +198,7 @@ Result<DecodedImage> decode_jpeg(Bytes bytes, const SmallestNeeded* smallest, Ro
     state.error.pub.emit_message = jpeg_emit_message;
     state.error.pub.output_message = jpeg_output_nothing;
     state.progress.pub.progress_monitor = jpeg_limit_scans;
-    // Streamed rows are brought to sRGB band by band, a whole picture at the
-    // end, unless the sink converts them once it has shrunk them.
+    // Streamed rows are brought to sRGB band by band, a whole picture at the end.
     colour::SrgbRowsFor srgb_rows(sink, state.colour);
     const bool ok = jpeg_read_all(state, bytes, smallest, srgb_rows.sink());
     jpeg_destroy_decompress(&state.cinfo);

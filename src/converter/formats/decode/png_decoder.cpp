@@ -158,8 +158,7 @@ Result<DecodedImage> decode_png(Bytes bytes, RowSink* sink) {
         png_destroy_read_struct(&state.png, nullptr, nullptr);
         return fail("Cannot create the PNG reader");
     }
-    // Streamed rows are brought to sRGB band by band, a whole picture at the
-    // end, unless the sink converts them once it has shrunk them.
+    // Streamed rows are brought to sRGB band by band, a whole picture at the end.
     colour::SrgbRowsFor srgb_rows(sink, state.colour);
     const bool ok = png_read_all(state, srgb_rows.sink());
     png_destroy_read_struct(&state.png, &state.info, nullptr);

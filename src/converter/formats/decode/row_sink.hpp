@@ -9,23 +9,9 @@
 
 namespace quorvex::converter {
 
-namespace colour {
-class SrgbConversion;
-}
-
 class RowSink {
 public:
     virtual ~RowSink() = default;
-
-    // Asked before accept() when the decoded pixels of `layout` and `size`
-    // are to be brought to sRGB: answers true when the sink applies
-    // `conversion` itself once it has made the picture smaller, which costs
-    // less. The decoder then hands on the pixels as decoded, in rows or
-    // whole. Never throws.
-    virtual bool convert_later(const colour::SrgbConversion& /*conversion*/, PixelLayout /*layout*/,
-                               Dimensions /*size*/) {
-        return false;
-    }
 
     // Called once the decoded size and the rows' layout are known. Answers
     // how many rows to hand over at a time, or 0 to have the picture decoded

@@ -1,6 +1,6 @@
 #pragma once
 // Colour difference of two sRGB pictures as CIE76 delta E in Lab under D65
-// (sRGB's own white, so no adaptation): its mean and 95th percentile.
+// (sRGB's own white, so no adaptation): its mean, 95th percentile and largest.
 
 #include <algorithm>
 #include <array>
@@ -16,6 +16,7 @@ namespace quorvex::test {
 struct DeltaE {
     double mean = 0;
     double p95 = 0;
+    double max = 0;
 };
 
 inline std::array<double, 3> srgb_to_lab(const std::uint8_t* rgb) {
@@ -46,7 +47,7 @@ inline DeltaE delta_e(const converter::DecodedImage& a, const converter::Decoded
     }
     if (each.empty()) return {};
     std::sort(each.begin(), each.end());
-    return {sum / static_cast<double>(each.size()), each[each.size() * 95 / 100]};
+    return {sum / static_cast<double>(each.size()), each[each.size() * 95 / 100], each.back()};
 }
 
 }  // namespace quorvex::test

@@ -1,5 +1,7 @@
-// The table transform of matrix-and-curves profiles stays within one level of
-// lcms2's own transform, in place or not, and leaves alpha as it was.
+// The table transforms of matrix-and-curves profiles stay within one 8-bit
+// level of lcms2's exact transform, and 16-bit pixels within two 16-bit
+// steps (saturated colours that sRGB clips included), in place or not,
+// leaving alpha as it was.
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,58 @@ TEST(MatrixShaper, GivesLcmsLevelsWithinOne) {
                 }
             }
             EXPECT_LE(worst, 1);
+        }
+        cmsDeleteTransform(exact);
+        cmsCloseProfile(source);
+    }
+    cmsCloseProfile(srgb);
+}
+
+TEST(MatrixShaper16, FollowsLcmsExactTransformOnSixteenBits) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    for (const ProfileCase& profile_case : kProfiles) {
+        cmsHPROFILE source = make_profile(profile_case);
+        const auto shaper = MatrixShaper16::build(source, srgb);
+        ASSERT_TRUE(shaper) << profile_case.name;
+        cmsHTRANSFORM exact = cmsCreateTransform(source, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION |
+                                                     cmsFLAGS_NOOPTIMIZE);
+        ASSERT_NE(exact, nullptr);
+        for (const unsigned channels : {3u, 4u}) {
+            SCOPED_TRACE(std::string(profile_case.name) + ", " + std::to_string(channels) + " channels");
+            // Every 8-bit level of grey and each primary, then random
+            // colours, a third of their channels at an end of the range.
+            std::vector<std::uint16_t> in;
+            std::mt19937 random(13);
+            const auto push = [&](unsigned r, unsigned g, unsigned b) {
+                in.insert(in.end(), {static_cast<std::uint16_t>(r), static_cast<std::uint16_t>(g),
+                                     static_cast<std::uint16_t>(b)});
+                if (channels == 4) in.push_back(static_cast<std::uint16_t>(random()));
+            };
+            for (unsigned v = 0; v < 65536; v += 257) push(v, v, v), push(v, 0, 0), push(0, v, 0), push(0, 0, v);
+            const auto sample = [&] { return random() % 3 == 0 ? (random() % 2) * 65535u : random() % 65536u; };
+            for (int i = 0; i < 50000; ++i) push(sample(), sample(), sample());
+            const std::size_t count = in.size() / channels;
+
+            std::vector<std::uint16_t> out(in.size());
+            shaper->convert(reinterpret_cast<const std::uint8_t*>(in.data()), reinterpret_cast<std::uint8_t*>(out.data()),
+                            count, channels);
+            std::vector<std::uint16_t> in_place = in;
+            shaper->convert(reinterpret_cast<const std::uint8_t*>(in_place.data()),
+                            reinterpret_cast<std::uint8_t*>(in_place.data()), count, channels);
+            EXPECT_EQ(in_place, out);
+
+            int worst = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                std::uint16_t expected[3];
+                cmsDoTransform(exact, in.data() + i * channels, expected, 1);
+                for (unsigned c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int{out[i * channels + c]} - int{expected[c]}));
+                if (channels == 4) {
+                    ASSERT_EQ(out[i * 4 + 3], in[i * 4 + 3]) << "alpha of pixel " << i;
+                }
+            }
+            EXPECT_LE(worst, 2) << "in 16-bit units, of 257 a level";
         }
         cmsDeleteTransform(exact);
         cmsCloseProfile(source);
