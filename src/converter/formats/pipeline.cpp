@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/decode/jpeg_reduction.hpp"
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/encode/encode.hpp"
@@ -155,18 +156,25 @@ Status check_output(const fs::path& input_path, const fs::path& output_path) {
     return check_replaceable(output_path, "Output path");
 }
 
+bool still_the_decoded_file(const fs::path& input_path, const decode_io::FileStamp& decoded) {
+    struct stat now {};
+    return ::stat(input_path.c_str(), &now) == 0 && !decode_io::written_between(decoded, decode_io::stamp_of(now));
+}
+
 // The plan is made from the upright size of the whole picture, which a
 // reduced decode no longer shows; `area` is where that picture lies in the
 // upright pixels. `turned`, when set, holds `image` turned upright and is
 // released as soon as a later step has made its own copy. `was_turned` says
-// whether the pixels were turned at all, here or by the caller.
+// whether the pixels were turned at all, here or by the caller. `decoded`,
+// when given, is the input file as the pixels were read from it.
 Result<records::ConversionResult> convert_planned(const fs::path& input_path, const DecodedImage& image,
                                                   std::optional<DecodedImage> turned, bool was_turned,
                                                   const SourceArea& area, const ResizePlan& plan,
                                                   std::uint64_t input_size,
                                                   const OutputPlace& output,
                                                   const records::ConversionOptions& options,
-                                                  std::chrono::steady_clock::time_point started) {
+                                                  std::chrono::steady_clock::time_point started,
+                                                  const decode_io::FileStamp* decoded = nullptr) {
     if (plan.output_width == 0 || plan.output_height == 0) {
         return fail("Resize rule gives an empty image (" + std::to_string(plan.output_width) + "x" +
                     std::to_string(plan.output_height) + "); width and height must be at least 1");
@@ -211,6 +219,9 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     if (!options.stripMetadata) {
         bytes = preserve_exif_in_memory(input_path, output.path, options.format, std::move(bytes), written);
     }
+    // The turn and the EXIF block were read by name: they belong to these
+    // pixels only if the name still leads to the file decoded, unwritten.
+    if (decoded && !still_the_decoded_file(input_path, *decoded)) return decode_io::input_changed();
     AtomicWriteOptions write_options;
     write_options.follow_target_link = !output.confined_below;
     if (auto written = write_file_atomically_in(*folder, output.name, output.path, bytes, write_options); !written) {
@@ -319,7 +330,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         resized->converted_to_srgb = input->image.converted_to_srgb;
         return convert_planned(input_path, *resized, std::nullopt, false,
                                SourceArea::whole({resized->width, resized->height}), done, input->file_size,
-                               output, options, started);
+                               output, options, started, &input->stamp);
     }
     const Dimensions decoded{input->image.width, input->image.height};
     const Orientation o = turn_once();
@@ -332,7 +343,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
     const DecodedImage& upright = turned ? *turned : input->image;
     if (!plan) plan = plan_for({upright.width, upright.height}, options);
     return convert_planned(input_path, input->image, std::move(turned), o != Orientation::Upright, area, *plan,
-                           input->file_size, output, options, started);
+                           input->file_size, output, options, started, &input->stamp);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }

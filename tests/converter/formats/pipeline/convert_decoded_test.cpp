@@ -10,11 +10,13 @@
 #include <thread>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/formats/encode/decode_back.hpp"
 #include "converter/formats/encode/encode.hpp"
 #include "converter/formats/encode/jpeg_segments.hpp"
+#include "converter/formats/decode/input_bytes.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "converter/metadata/exif.hpp"
 #include "converter/metadata/exif_orientation.hpp"
@@ -279,6 +281,37 @@ bool finishes_beside_a_pipe(const fs::path& input, std::chrono::milliseconds swa
     return false;
 }
 
+// A save that renames a new file over the input while it converts: the
+// pixels come from the file as opened, but its turn and EXIF block are read
+// by name, and would be the new file's.
+TEST(DecodeAndConvert, InputReplacedWhileConvertingIsRefused) {
+    const test::ScratchDir dir;
+    const auto jpeg = encode_image(columns(64, 48), OutputFormat::Jpg, 95, 6, false);
+    ASSERT_TRUE(jpeg);
+    struct HookReset {
+        ~HookReset() { decode_io::set_input_held_for_test(nullptr); }
+    } reset;
+    for (const auto& resize : {ResizeMode::none(), ResizeMode::percentage(50)}) {
+        const fs::path input = dir / "photo.jpg";
+        const fs::path saved = dir / "saved.jpg";
+        const fs::path out = dir / "out.jpg";
+        test::write_file_bytes(input, *jpeg);
+        fs::copy_file(CAMERA_JPEG, saved, fs::copy_options::overwrite_existing);
+        bool swapped = false;
+        decode_io::set_input_held_for_test([&](int) {
+            if (!std::exchange(swapped, true)) fs::rename(saved, input);
+        });
+        ConversionOptions o = options(OutputFormat::Jpg, resize);
+        o.stripMetadata = false;
+        const auto converted = decode_and_convert(input, out, o);
+        decode_io::set_input_held_for_test(nullptr);
+        ASSERT_TRUE(swapped);
+        ASSERT_FALSE(converted);
+        EXPECT_EQ(converted.error().outermost(), decode_io::kInputChanged);
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 TEST(DecodeAndConvert, InputSwappedForANamedPipeDoesNotHang) {
     const test::ScratchDir dir;
     // Big enough that decoding and encoding outlast the swap.
@@ -294,7 +327,9 @@ TEST(DecodeAndConvert, InputSwappedForANamedPipeDoesNotHang) {
         // Swapped during the run, and already a pipe when the decoded pixels
         // are converted (the single conversion and the decode cache).
         EXPECT_TRUE(finishes_beside_a_pipe(input, std::chrono::milliseconds(300), [&] {
-            return decode_and_convert(input, out, options(format)).has_value();
+            // Converted before the swap, or refused as changed after it.
+            const auto converted = decode_and_convert(input, out, options(format));
+            return converted.has_value() || converted.error().outermost() == decode_io::kInputChanged;
         }));
         fs::remove(input);
         EXPECT_TRUE(finishes_beside_a_pipe(input, std::chrono::milliseconds(0), [&] {
