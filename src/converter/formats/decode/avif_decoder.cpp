@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "converter/formats/colour/profile_context.hpp"
 #include "converter/formats/colour/source_colour.hpp"
 #include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/avif_clean_aperture.hpp"
@@ -28,8 +29,9 @@ Error avif_error(const avifDecoder* decoder, avifResult result) {
 // AV1 sequence header's when the file has no nclx box).
 colour::SourceColour declared_colour(const avifImage& image) {
     colour::SourceColour colour;
-    if (image.icc.size > 0) colour.icc.assign(image.icc.data, image.icc.data + image.icc.size);
-    else colour.cicp = colour::Cicp{image.colorPrimaries, image.transferCharacteristics};
+    if (colour::readable_profile_length(image.icc.size))
+        colour.icc.assign(image.icc.data, image.icc.data + image.icc.size);
+    else if (image.icc.size == 0) colour.cicp = colour::Cicp{image.colorPrimaries, image.transferCharacteristics};
     return colour;
 }
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "converter/formats/colour/profile_context.hpp"
 #include "converter/formats/colour/source_colour.hpp"
 #include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/codecs.hpp"
@@ -74,7 +75,8 @@ Status check_declared_sizes(const heif_image_handle* handle, std::span<const std
 colour::SourceColour declared_colour(const heif_image_handle* handle) {
     colour::SourceColour colour;
     const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
-    if (size > 0) {
+    // One too long to read is passed over, as an unreadable one is.
+    if (colour::readable_profile_length(size)) {
         colour.icc.resize(size);
         if (heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code == heif_error_Ok) return colour;
         colour.icc.clear();
