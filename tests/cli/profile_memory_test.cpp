@@ -7,7 +7,6 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "support/file_bytes.hpp"
 #include "support/icc_embedding.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/sparse_file.hpp"
 
 extern char** environ;
 
@@ -68,18 +68,6 @@ void append_le16(ByteVector& out, std::uint16_t v) {
     out.insert(out.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
 }
 
-// Writes `head`, a hole of `gap` bytes and `tail`: the hole costs no disk.
-void write_sparse(const fs::path& path, const ByteVector& head, std::uint64_t gap, const ByteVector& tail) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
-    const auto end = static_cast<off_t>(head.size() + gap + tail.size());
-    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(head.size() + gap)),
-              static_cast<ssize_t>(tail.size()));
-    ASSERT_EQ(::ftruncate(fd, end), 0);
-    ::close(fd);
-}
-
 // An uncompressed 64 x 64 RGB TIFF; with `profile_length`, its ICC profile
 // entry states that many bytes, the bomb's first ones written and the rest
 // a hole at the end of the file.
@@ -120,12 +108,12 @@ void write_tiff(const fs::path& path, std::uint32_t profile_length) {
             head.insert(head.end(), {static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 4), 96});
     ASSERT_EQ(head.size(), profile_at);
     if (!tagged) {
-        write_sparse(path, head, 0, {});
+        ASSERT_TRUE(quorvex::test::write_with_hole(path, head, 0, {}));
         return;
     }
     const ByteVector bomb = profile_bomb(profile_length);
     head.insert(head.end(), bomb.begin(), bomb.end());
-    write_sparse(path, head, profile_length - bomb.size(), {});
+    ASSERT_TRUE(quorvex::test::write_with_hole(path, head, profile_length - bomb.size(), {}));
 }
 
 // A simple WebP made extended with an ICCP chunk of `profile_length` bytes:
@@ -142,7 +130,7 @@ void write_webp(const fs::path& path, const ByteVector& webp, std::uint32_t prof
     };
     put_le32(4, static_cast<std::uint32_t>(small.size() - 8 + gap));  // RIFF size
     put_le32(12 + 18 + 4, profile_length);                              // ICCP size
-    write_sparse(path, head, gap, tail);
+    ASSERT_TRUE(quorvex::test::write_with_hole(path, head, gap, tail));
 }
 
 struct ChildRun {
