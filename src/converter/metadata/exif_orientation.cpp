@@ -12,15 +12,15 @@ constexpr std::uint16_t kTypeLong = 4;
 }  // namespace
 
 std::optional<OrientationEntry> find_orientation_entry(const ReadAt& read) {
-    const auto entries = find_first_directory_entries(read, kOrientationTag);
+    const auto entries = tiff::find_first_directory_entries(read, kOrientationTag);
     if (entries.empty()) return std::nullopt;
-    const TiffEntry& entry = entries.front();
+    const tiff::TiffEntry& entry = entries.front();
     if ((entry.type != kTypeShort && entry.type != kTypeLong) || entry.count != 1) return std::nullopt;
     OrientationEntry found;
     found.value_bytes = entry.type == kTypeShort ? 2 : 4;
     std::uint8_t value[4] = {};
     if (!read(entry.value_at, std::span(value).first(found.value_bytes))) return std::nullopt;
-    found.value = static_cast<unsigned>(tiff_value(value, found.value_bytes, entry.big_endian));
+    found.value = static_cast<unsigned>(tiff::tiff_value(value, found.value_bytes, entry.big_endian));
     found.value_at = entry.value_at;
     found.big_endian = entry.big_endian;
     return found;

@@ -8,9 +8,11 @@
 #include <span>
 #include <vector>
 
-#include "converter/metadata/tiff_entry.hpp"
+#include "converter/formats/decode/tiff_entry.hpp"
 
 namespace quorvex::converter::exif {
+
+using tiff::ReadAt;
 
 struct OrientationEntry {
     unsigned value = 1;           // as stored, not checked against 1..8

@@ -31,9 +31,9 @@ std::uint64_t value_bytes(std::uint16_t type) {
 
 }  // namespace
 
-TiffProfileMask TiffProfileMask::of(const exif::ReadAt& read, Hide hide) {
+TiffProfileMask TiffProfileMask::of(const tiff::ReadAt& read, Hide hide) {
     TiffProfileMask mask;
-    for (const exif::TiffEntry& entry : exif::find_first_directory_entries(read, TIFFTAG_ICCPROFILE)) {
+    for (const tiff::TiffEntry& entry : tiff::find_first_directory_entries(read, TIFFTAG_ICCPROFILE)) {
         const bool too_long = entry.count > colour::kLongestProfile / value_bytes(entry.type);
         if (hide == Hide::Every || too_long) mask.type_fields_.push_back(entry.at + 2);
     }

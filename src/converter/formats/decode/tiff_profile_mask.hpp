@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "converter/metadata/tiff_entry.hpp"
+#include "converter/formats/decode/tiff_entry.hpp"
 
 namespace quorvex::converter::codecs {
 
@@ -19,7 +19,7 @@ public:
 
     // The profile entries of the TIFF data that `read` reads: those longer
     // than any profile read (colour::kLongestProfile), or every one.
-    static TiffProfileMask of(const exif::ReadAt& read, Hide hide);
+    static TiffProfileMask of(const tiff::ReadAt& read, Hide hide);
 
     // `bytes`, just read from `offset` of the data, as libtiff is to see them.
     void apply(std::uint64_t offset, std::span<std::uint8_t> bytes) const;

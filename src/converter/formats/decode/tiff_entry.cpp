@@ -1,9 +1,9 @@
-#include "converter/metadata/tiff_entry.hpp"
+#include "converter/formats/decode/tiff_entry.hpp"
 
 #include <algorithm>
 #include <array>
 
-namespace quorvex::converter::exif {
+namespace quorvex::converter::tiff {
 namespace {
 
 // More entries than any real first directory holds; bounds a damaged count.
@@ -48,4 +48,4 @@ std::vector<TiffEntry> find_first_directory_entries(const ReadAt& read, std::uin
     return found;
 }
 
-}  // namespace quorvex::converter::exif
+}  // namespace quorvex::converter::tiff

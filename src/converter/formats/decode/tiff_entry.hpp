@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace quorvex::converter::exif {
+namespace quorvex::converter::tiff {
 
 // Fills `out` from `offset` of the data; false when the data ends first.
 using ReadAt = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
@@ -28,4 +28,4 @@ std::vector<TiffEntry> find_first_directory_entries(const ReadAt& read, std::uin
 // Multi-byte values in the byte order of the data.
 std::uint64_t tiff_value(const std::uint8_t* bytes, unsigned size, bool big_endian);
 
-}  // namespace quorvex::converter::exif
+}  // namespace quorvex::converter::tiff
