@@ -38,6 +38,8 @@ colour::SourceColour declared_colour(const avifImage& image) {
 }  // namespace
 
 Result<DecodedImage> decode_avif(Bytes bytes) {
+    // Declared before the decoder, which refers to it until destroyed.
+    AvifFileIO bytes_io(bytes);
     AvifDecoderOwner owner;
     avifDecoder* decoder = owner.decoder;
     if (!decoder) return fail("AVIF: out of memory");
@@ -47,9 +49,8 @@ Result<DecodedImage> decode_avif(Bytes bytes) {
     decoder->ignoreXMP = AVIF_TRUE;
     accept_every_clean_aperture(decoder);
 
-    avifResult result = avifDecoderSetIOMemory(decoder, bytes.data(), bytes.size());
-    if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
-    result = avifDecoderParse(decoder);
+    avifDecoderSetIO(decoder, &bytes_io.io);
+    avifResult result = avifDecoderParse(decoder);
     if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
 
     const bool alpha = decoder->alphaPresent != 0;
