@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,6 +134,78 @@ void write_webp(const fs::path& path, const ByteVector& webp, std::uint32_t prof
     ASSERT_TRUE(quorvex::test::write_with_hole(path, head, gap, tail));
 }
 
+std::uint32_t get_be(const ByteVector& bytes, std::size_t at, int width) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < width; ++i) v = v << 8 | bytes[at + i];
+    return v;
+}
+
+void put_be32(ByteVector& bytes, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+
+// The first box of `type` in [from, to) of a file of 32-bit box sizes.
+std::size_t find_box(const ByteVector& bytes, std::size_t from, std::size_t to, const char* type) {
+    while (from + 8 <= to && std::memcmp(&bytes[from + 4], type, 4) != 0) from += get_be(bytes, from, 4);
+    return from + 8 <= to ? from : to;
+}
+
+// An AVIF or HEIF fixture whose item properties hold one colr box: `plain`
+// with that box turned into a free one, `head`, a hole of `gap` bytes and
+// `tail` the file with it holding instead a profile of `profile_length`
+// bytes, the bomb's first ones written and the rest the hole.
+struct BoxedProfile {
+    ByteVector plain, head, tail;
+    std::uint64_t gap = 0;
+};
+
+BoxedProfile with_colour_box(const fs::path& fixture, std::uint32_t profile_length) {
+    BoxedProfile out;
+    ByteVector file = quorvex::test::read_file_bytes(fixture);
+    const std::size_t meta = find_box(file, 0, file.size(), "meta");
+    const std::size_t meta_end = meta + get_be(file, meta, 4);
+    const std::size_t iprp = find_box(file, meta + 12, meta_end, "iprp");
+    const std::size_t ipco = find_box(file, iprp + 8, iprp + get_be(file, iprp, 4), "ipco");
+    const std::size_t colr = find_box(file, ipco + 8, ipco + get_be(file, ipco, 4), "colr");
+    EXPECT_LT(colr, meta_end) << "no colr box";
+    if (colr >= meta_end) return out;
+    const std::size_t colr_end = colr + get_be(file, colr, 4);
+    out.plain = file;
+    std::memcpy(&out.plain[colr + 4], "free", 4);
+
+    const ByteVector bomb = profile_bomb(profile_length);
+    const std::uint32_t new_length = 12 + profile_length;
+    const std::uint32_t growth = new_length - static_cast<std::uint32_t>(colr_end - colr);
+    for (const std::size_t box : {meta, iprp, ipco}) put_be32(file, box, get_be(file, box, 4) + growth);
+    // The items' data lies past the meta box: their offsets move with it.
+    const std::size_t iloc = find_box(file, meta + 12, meta_end, "iloc");
+    const int offset_size = file[iloc + 12] >> 4;
+    const int length_size = file[iloc + 12] & 15;
+    const int base_size = file[iloc + 13] >> 4;
+    EXPECT_EQ(file[iloc + 8], 0) << "iloc version";
+    std::size_t at = iloc + 14;
+    const std::uint32_t items = get_be(file, at, 2);
+    at += 2;
+    for (std::uint32_t i = 0; i < items; ++i) {
+        at += 4;  // item and data reference
+        if (base_size == 4) put_be32(file, at, get_be(file, at, 4) + growth);
+        at += static_cast<std::size_t>(base_size);
+        const std::uint32_t extents = get_be(file, at, 2);
+        at += 2;
+        for (std::uint32_t e = 0; e < extents; ++e, at += static_cast<std::size_t>(offset_size + length_size))
+            if (base_size == 0 && offset_size == 4) put_be32(file, at, get_be(file, at, 4) + growth);
+    }
+
+    out.head.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(colr));
+    append_be32(out.head, new_length);
+    append_text(out.head, "colr");
+    append_text(out.head, "prof");
+    out.head.insert(out.head.end(), bomb.begin(), bomb.end());
+    out.gap = profile_length - bomb.size();
+    out.tail.assign(file.begin() + static_cast<std::ptrdiff_t>(colr_end), file.end());
+    return out;
+}
+
 struct ChildRun {
     int status = -1;
     long peak_kb = 0;  // the child's peak resident memory
@@ -199,12 +272,20 @@ TEST(ProfileMemory, AProfileLongerThanAnyRealOneIsNeverRead) {
     write_tiff(dir / "plain.tif", 0);
     write_tiff(dir / "padded.tif", kPaddedProfile);
     write_webp(dir / "padded.webp", quorvex::test::read_file_bytes(dir / "plain.webp"), kPaddedProfile);
+    const fs::path fixtures = fs::path(QUORVEX_SOURCE_DIR) / "tests/fixtures";
+    for (const auto& [ext, fixture] : {std::pair{"avif", fixtures / "decode/avif-rgb8.avif"},
+                                       std::pair{"heic", fixtures / "colour/p3.heic"}}) {
+        const BoxedProfile boxed = with_colour_box(fixture, kPaddedProfile);
+        quorvex::test::write_file_bytes(dir / ("plain." + std::string(ext)), boxed.plain);
+        ASSERT_TRUE(quorvex::test::write_with_hole(dir / ("padded." + std::string(ext)), boxed.head, boxed.gap,
+                                                   boxed.tail));
+    }
 
     // Reading the padded profile once costs 256 MB; a decode used to hold
     // several copies of it and a budget that grew with it.
     constexpr long kConvertBoundKb = 300 * 1024;
     constexpr long kInfoBoundKb = 100 * 1024;
-    for (const char* ext : {"tif", "webp"}) {
+    for (const char* ext : {"tif", "webp", "avif", "heic"}) {
         SCOPED_TRACE(ext);
         const std::string padded = (dir / ("padded." + std::string(ext))).string();
         ASSERT_GT(fs::file_size(padded), kPaddedProfile);
