@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "converter/metadata/exif_containers.hpp"
 #include "converter/metadata/exif_tiff_check.hpp"
@@ -62,7 +63,7 @@ Result<std::optional<Bytes>> find_in_jpeg(std::span<const std::uint8_t> file) {
     });
     if (!walked) return std::unexpected(walked.error());
     if (!found) return std::nullopt;
-    if (!looks_like_tiff(*found)) return fail("Invalid EXIF data: no TIFF header");
+    if (const auto fault = exif_block_fault(*found)) return fail("Invalid EXIF data: " + std::string(*fault));
     return Bytes(found->begin(), found->end());
 }
 

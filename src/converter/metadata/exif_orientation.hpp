@@ -4,15 +4,15 @@
 // keep it: found wherever it stands among the directory's entries.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
+#include "converter/formats/decode/tiff_entry.hpp"
+
 namespace quorvex::converter::exif {
 
-// Fills `out` from `offset` of the data; false when the data ends first.
-using ReadAt = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
+using tiff::ReadAt;
 
 struct OrientationEntry {
     unsigned value = 1;           // as stored, not checked against 1..8
@@ -21,8 +21,9 @@ struct OrientationEntry {
     bool big_endian = false;
 };
 
-// The entry of IFD0 with a SHORT or LONG value; nothing when the data has no
-// such entry or its header or directory cannot be read.
+// The entry of IFD0 with one SHORT or LONG value; nothing when the data has
+// no such entry (one of another type or count is no orientation, and is left
+// as it is) or its header or directory cannot be read.
 std::optional<OrientationEntry> find_orientation_entry(const ReadAt& read);
 std::optional<OrientationEntry> find_orientation_entry(std::span<const std::uint8_t> tiff);
 

@@ -163,7 +163,7 @@ Result<Bytes> parse_raw_profile_text(std::string_view text) {
         // Our own form ends with one zero byte after the data.
         if (!data.empty() && data.back() == 0) data = data.first(data.size() - 1);
     }
-    if (!looks_like_tiff(data)) return fail("Invalid EXIF data: no TIFF header");
+    if (const auto fault = exif_block_fault(data)) return fail("Invalid EXIF data: " + std::string(*fault));
     return Bytes(data.begin(), data.end());
 }
 

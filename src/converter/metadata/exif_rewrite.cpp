@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint16_t kExifPointer = 0x8769;
 constexpr std::uint16_t kGpsPointer = 0x8825;
 constexpr std::uint16_t kInteropPointer = 0xA005;
+constexpr std::uint16_t kMakerNote = 0x927C;
 constexpr std::uint16_t kColorSpace = 0xA001;
 constexpr std::uint16_t kPixelXDimension = 0xA002;
 constexpr std::uint16_t kPixelYDimension = 0xA003;
@@ -142,6 +143,22 @@ public:
                   data_.begin() + static_cast<std::ptrdiff_t>(range.end), std::uint8_t{0});
     }
 
+    // Whether a 4-byte word at an even distance from the start of `range`,
+    // in either byte order, read as an offset from the block's start or
+    // from the range's, lands in `target`.
+    bool may_point_into(const Range& range, const Range& target) const {
+        for (std::uint64_t at = range.begin; at + 4 <= range.end; at += 2) {
+            const std::uint32_t be = std::uint32_t{data_[at]} << 24 | std::uint32_t{data_[at + 1]} << 16 |
+                                     std::uint32_t{data_[at + 2]} << 8 | data_[at + 3];
+            const std::uint32_t le = std::uint32_t{data_[at + 3]} << 24 | std::uint32_t{data_[at + 2]} << 16 |
+                                     std::uint32_t{data_[at + 1]} << 8 | data_[at];
+            for (const std::uint64_t value : {std::uint64_t{be}, std::uint64_t{le}})
+                for (const std::uint64_t offset : {value, range.begin + value})
+                    if (offset >= target.begin && offset < target.end) return true;
+        }
+        return false;
+    }
+
     std::uint64_t size() const { return data_.size(); }
     void cut_at(std::uint64_t size) { data_.resize(static_cast<std::size_t>(size)); }
 
@@ -168,10 +185,25 @@ std::uint64_t end_without(std::vector<Range> dropped, std::uint64_t size) {
     return end;
 }
 
+// A maker note's own directories are the camera maker's, which we do not
+// read; it may hold offsets into the block (a preview that is the
+// thumbnail, say). Whether any word of it may point into `cut`.
+bool maker_note_may_point_into(const TiffEditor& editor, const std::optional<Directory>& exif, const Range& cut) {
+    if (!exif) return false;
+    const auto entry = editor.find(*exif, kMakerNote);
+    if (!entry) return false;
+    const std::uint64_t bytes = type_bytes(editor.get(*entry + 2, 2)) * editor.get(*entry + 4, 4);
+    if (bytes <= 4) return false;
+    const std::uint64_t offset = editor.get(*entry + 8, 4);
+    return editor.holds(offset, bytes) && editor.may_point_into({offset, offset + bytes}, cut);
+}
+
 // Unlinks IFD1 (the thumbnail's directory) and what may follow it. Its
 // table, values and thumbnail are cleared, and cut off where they end the
-// block, unless they share bytes with what stays.
-void drop_thumbnail(TiffEditor& editor, const Directory& ifd0, const std::vector<Directory>& kept_directories) {
+// block, unless they share bytes with what stays, or a maker note may point
+// into what would be cut: no offset is left pointing past the block's end.
+void drop_thumbnail(TiffEditor& editor, const Directory& ifd0, const std::vector<Directory>& kept_directories,
+                    const std::optional<Directory>& exif) {
     const std::uint64_t link = ifd0.next_at();
     if (!editor.holds(link, 4)) return;
     const std::uint32_t next = editor.get(link, 4);
@@ -195,17 +227,17 @@ void drop_thumbnail(TiffEditor& editor, const Directory& ifd0, const std::vector
     std::uint64_t kept_end = 0;
     for (const Range& range : kept) kept_end = std::max(kept_end, range.end);
     const std::uint64_t end = std::max(end_without(dropped, editor.size()), kept_end);
-    if (end < editor.size()) editor.cut_at(end);
+    if (end < editor.size() && !maker_note_may_point_into(editor, exif, {end, editor.size()})) editor.cut_at(end);
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> rewritten_for(std::span<const std::uint8_t> tiff, const WrittenPicture& written) {
     std::vector<std::uint8_t> out = with_upright_orientation(tiff);
-    if (!looks_like_tiff(out)) return out;
+    if (!looks_like_tiff(out)) return {};
     TiffEditor editor(out);
     const auto ifd0 = editor.directory_at(editor.get(4, 4));
-    if (!ifd0) return out;
+    if (!ifd0) return {};
 
     // A directory whose table overlaps one already found is damaged: it is
     // neither edited nor trusted.
@@ -231,7 +263,7 @@ std::vector<std::uint8_t> rewritten_for(std::span<const std::uint8_t> tiff, cons
         if (const auto entry = editor.find(*exif, kPixelXDimension)) editor.set_number(*entry, written.width);
         if (const auto entry = editor.find(*exif, kPixelYDimension)) editor.set_number(*entry, written.height);
     }
-    if (written.turned) drop_thumbnail(editor, *ifd0, directories);
+    if (written.turned) drop_thumbnail(editor, *ifd0, directories, exif);
     return out;
 }
 

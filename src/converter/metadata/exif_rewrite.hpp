@@ -27,7 +27,8 @@ struct WrittenPicture {
 // - PixelXDimension and PixelYDimension, where present, the written size.
 // The data is edited in place and never grows; every other tag is kept. A
 // part that cannot be read safely (offsets out of range, directories that
-// overlap) is left as it was.
+// overlap) is left as it was. Empty when the data has no TIFF header or its
+// first directory cannot be read: such a block is not carried at all.
 std::vector<std::uint8_t> rewritten_for(std::span<const std::uint8_t> tiff, const WrittenPicture& written);
 
 }  // namespace quorvex::converter::exif

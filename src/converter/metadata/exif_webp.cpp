@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "converter/metadata/exif_containers.hpp"
@@ -44,7 +45,7 @@ Result<std::optional<Bytes>> find_in_webp(std::span<const std::uint8_t> file) {
             std::span<const std::uint8_t> exif = data;
             // Some writers keep the JPEG-style header in the chunk.
             if (exif.size() >= 6 && std::equal(kExifHeader, kExifHeader + 6, exif.begin())) exif = exif.subspan(6);
-            if (!looks_like_tiff(exif)) return fail("Invalid EXIF data: no TIFF header");
+            if (const auto fault = exif_block_fault(exif)) return fail("Invalid EXIF data: " + std::string(*fault));
             return Bytes(exif.begin(), exif.end());
         }
         pos += 8 + size + (size & 1);  // chunks are padded to even sizes

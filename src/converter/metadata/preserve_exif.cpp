@@ -73,6 +73,8 @@ Result<std::vector<std::uint8_t>> splice(const std::filesystem::path& output, st
     const auto container = exif_container_of(output);
     if (!container) return std::unexpected(container.error());
     const auto truthful = exif::rewritten_for(exif, written);
+    // Readers refuse such a block already; a block is never written unread.
+    if (truthful.empty()) return fail("Invalid EXIF data: its first directory cannot be read");
     switch (*container) {
         case ExifContainer::Jpeg: return exif::put_in_jpeg(file, truthful);
         case ExifContainer::Png: return exif::put_in_png(file, truthful);

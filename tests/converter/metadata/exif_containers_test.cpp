@@ -143,7 +143,8 @@ Bytes riff(std::vector<std::pair<std::string, Bytes>> chunks) {
 TEST(WebpContainer, ReadsAnAnnouncedExifChunkOnly) {
     const Bytes vp8x_exif{0x08, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Bytes vp8x_plain(10, 0);
-    const Bytes odd_tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 7};
+    // Odd in length: the chunk is padded. An empty first directory, then one byte.
+    const Bytes odd_tiff{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7};
     EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_exif}, {"VP8 ", Bytes(11, 1)}, {"EXIF", odd_tiff}})), odd_tiff);
     EXPECT_EQ(find_in_webp(riff({{"VP8X", vp8x_plain}, {"EXIF", odd_tiff}})).value(), NOT_FOUND);
     EXPECT_EQ(find_in_webp(riff({{"VP8 ", Bytes(10, 1)}})).value(), NOT_FOUND);

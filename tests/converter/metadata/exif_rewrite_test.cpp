@@ -195,6 +195,36 @@ TEST_F(ExifRewrite, ADroppedThumbnailLeavesNoBytesBehind) {
     }
 }
 
+TEST_F(ExifRewrite, AMakerNoteThatMayPointIntoTheThumbnailKeepsTheBlockWhole) {
+    // As a maker note's preview may be the thumbnail itself: the bytes are
+    // cleared, but no offset is left pointing past the block's end.
+    for (const bool big_endian : kByteOrders) {
+        SCOPED_TRACE(order_name(big_endian));
+        Bytes block = camera_block(big_endian);
+        put_value(block, kMakerNote + 4, kThumbnail);
+        const Bytes out = rewritten_for(block, {.turned = true});
+        EXPECT_EQ(out.size(), block.size());
+        EXPECT_EQ(std::search(out.begin(), out.end(), kThumbnailBytes.begin(), kThumbnailBytes.begin() + 6), out.end());
+        EXPECT_EQ(tags_of(out).count("[IFD1] ThumbnailLength"), 0u);
+    }
+}
+
+TEST_F(ExifRewrite, AnOrientationOfAnotherCountIsLeftAlone) {
+    // With more than one value the field may be an offset: it is no
+    // orientation to set, nor one to read.
+    constexpr std::uint32_t kOrientationEntry = kIfd0 + 14;
+    for (const bool big_endian : kByteOrders) {
+        for (const std::uint32_t count : {0u, 2u, 3u}) {
+            SCOPED_TRACE(order_name(big_endian) + ", count " + std::to_string(count));
+            Bytes block = camera_block(big_endian);
+            put_value(block, kOrientationEntry + 4, count);
+            if (count == 3) put_value(block, kOrientationEntry + 8, kMakeText);
+            EXPECT_EQ(rewritten_for(block, {}), block);
+            EXPECT_FALSE(find_orientation_entry(block));
+        }
+    }
+}
+
 TEST_F(ExifRewrite, DamagedBlocksAreEditedOnlyWhereSound) {
     struct Case {
         const char* name;
@@ -251,8 +281,11 @@ TEST(ExifRewriteRobustness, CutAndScrambledBlocksNeverGrowNorCrash) {
             EXPECT_LE(rewritten_for(scrambled, all).size(), scrambled.size()) << round;
         }
     }
+    // Data without a header or a first directory to read is nothing to carry.
     const Bytes not_tiff{'E', 'x', 'i', 'f', 0, 0, 1, 2, 3};
-    EXPECT_EQ(rewritten_for(not_tiff, all), not_tiff);
+    EXPECT_TRUE(rewritten_for(not_tiff, all).empty());
+    const Bytes directory_outside{'M', 'M', 0, 42, 0, 0, 0x10, 0, 0, 1};
+    EXPECT_TRUE(rewritten_for(directory_outside, all).empty());
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ protected:
 
 const fs::path CAMERA_JPEG = FIXTURES / "exif-camera.jpg";
 
+// `jpeg` with an APP1 segment holding "Exif", two zero bytes and `tiff` after its SOI.
+std::vector<std::uint8_t> with_exif_segment(std::vector<std::uint8_t> jpeg, const std::vector<std::uint8_t>& tiff) {
+    std::vector<std::uint8_t> segment{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    segment[2] = static_cast<std::uint8_t>((segment.size() - 2) >> 8);
+    segment[3] = static_cast<std::uint8_t>(segment.size() - 2);
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
 TEST_F(PreserveExif, JpegToJpegCarriesTheTags) {
     LogCapture logs;
     const auto out = encoded_file("out.jpg", OutputFormat::Jpg);
@@ -129,6 +139,15 @@ TEST_F(PreserveExif, ReadFailuresLogOneDebugRecordAndLeaveTheOutputAlone) {
     std::ofstream(tiff) << "II*";
     const auto no_ext = dir_ / "noext";
     std::ofstream(no_ext) << "x";
+    // TIFF headers whose first directory lies past the block's end, or whose
+    // entries run past it: a writer would carry them over malformed.
+    const auto plain_bytes = test::read_file_bytes(no_exif_jpeg);
+    const auto directory_outside = dir_ / "directory-outside.jpg";
+    test::write_file_bytes(directory_outside,
+                           with_exif_segment(plain_bytes, {'M', 'M', 0, 42, 0, 0, 0x10, 0, 0, 1, 1, 0x12, 0, 3}));
+    const auto entries_outside = dir_ / "entries-outside.jpg";
+    test::write_file_bytes(entries_outside, with_exif_segment(plain_bytes, {'I', 'I', 42, 0, 8, 0, 0, 0, 5, 0, 0x12,
+                                                                            1, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0}));
     struct Case {
         fs::path source;
         std::string reason;
@@ -140,6 +159,8 @@ TEST_F(PreserveExif, ReadFailuresLogOneDebugRecordAndLeaveTheOutputAlone) {
         {no_ext, "Can't get extension from given path!"},
         {dir_ / "missing.jpg", "Can't read Metadata - File does not exist!"},
         {dir_ / (std::string("bad.") + "\xff\xfe"), "Can't convert file type to string!"},
+        {directory_outside, "Invalid EXIF data: its first directory cannot be read"},
+        {entries_outside, "Invalid EXIF data: its first directory cannot be read"},
     };
     std::ofstream(dir_ / (std::string("bad.") + "\xff\xfe")) << "x";
     for (const auto& c : cases) {

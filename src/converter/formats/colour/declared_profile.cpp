@@ -3,6 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "converter/formats/colour/profile_context.hpp"
+
 namespace quorvex::converter::colour {
 namespace {
 
@@ -125,13 +127,13 @@ Profile png_gamma_profile(const PngGamma& png, PixelColours pixels, cmsContext c
 
 }  // namespace
 
+Profile embedded_profile(std::span<const std::uint8_t> icc, cmsContext context) {
+    if (!readable_profile_length(icc.size())) return nullptr;
+    return Profile(cmsOpenProfileFromMemTHR(context, icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+}
+
 Profile declared_profile(const SourceColour& colour, PixelColours pixels, cmsContext context) {
-    if (!colour.icc.empty()) {
-        Profile embedded(
-            cmsOpenProfileFromMemTHR(context, colour.icc.data(), static_cast<cmsUInt32Number>(colour.icc.size())));
-        if (embedded) return embedded;
-        // A profile lcms2 cannot read is passed over, as if it were absent.
-    }
+    if (Profile embedded = embedded_profile(colour.icc, context)) return embedded;
     if (colour.cicp) return cicp_profile(*colour.cicp, pixels, context);
     if (colour.png) return png_gamma_profile(*colour.png, pixels, context);
     return nullptr;

@@ -10,11 +10,6 @@
 namespace quorvex::converter::colour {
 namespace {
 
-// Real profiles, large LUT ones included, hold a few MB; the transforms'
-// tables (a resampled CLUT, prelinearisation) a few MB more.
-constexpr std::size_t kBaseBudget = std::size_t{32} << 20;
-constexpr std::size_t kBudgetPerProfileByte = 8;
-
 struct Budget {
     std::size_t limit = 0;
     std::atomic<std::size_t> used{0};
@@ -87,10 +82,6 @@ void ContextDeleter::operator()(cmsContext context) const {
     Budget* budget = budget_of(context);
     cmsDeleteContext(context);
     delete budget;
-}
-
-std::size_t profile_memory_budget(std::size_t profile_bytes) {
-    return kBaseBudget + kBudgetPerProfileByte * profile_bytes;
 }
 
 ProfileContext bounded_profile_context(std::size_t budget) {

@@ -17,10 +17,18 @@ struct ContextDeleter {
 };
 using ProfileContext = std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter>;
 
-// Room for what reading a profile of `profile_bytes` and converting through
-// it needs: its tables at a few times their size in the file, and the
-// transforms' own tables.
-std::size_t profile_memory_budget(std::size_t profile_bytes);
+// The longest profile read at all. Real ones, large CMYK LUT profiles
+// included, stay well under it; a longer one is passed over as unreadable,
+// and decoders check a profile's length before they copy its bytes.
+inline constexpr std::size_t kLongestProfile = std::size_t{32} << 20;
+
+inline bool readable_profile_length(std::size_t bytes) { return bytes > 0 && bytes <= kLongestProfile; }
+
+// What one decode's profiles and transforms may hold together, whatever the
+// profile's length: the profile's copy and its tables (a 14 MB CMYK LUT
+// profile with one big table needs about 70 MB with the transform's own
+// tables and the black point search), and no more.
+inline constexpr std::size_t kProfileMemoryBudget = std::size_t{128} << 20;
 
 // A context whose allocations together stay within `budget` bytes; it
 // outlives every profile and transform made in it. Null when lcms2 cannot

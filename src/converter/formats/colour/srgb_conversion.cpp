@@ -123,7 +123,7 @@ SrgbConversion::SrgbConversion(std::shared_ptr<Transform> transform, std::size_t
 
 std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour, PixelLayout layout) {
     if (!colour.declared()) return std::nullopt;
-    ProfileContext context = bounded_profile_context(profile_memory_budget(colour.icc.size()));
+    ProfileContext context = bounded_profile_context(kProfileMemoryBudget);
     if (!context) return std::nullopt;
     const bool grey = is_grey(layout);
     const Profile source = declared_profile(colour, grey ? PixelColours::Grey : PixelColours::Rgb, context.get());
@@ -157,10 +157,9 @@ std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour
 
 std::optional<SrgbConversion> SrgbConversion::prepare_cmyk(std::span<const std::uint8_t> icc, bool inverted) {
     if (icc.empty()) return std::nullopt;
-    ProfileContext context = bounded_profile_context(profile_memory_budget(icc.size()));
+    ProfileContext context = bounded_profile_context(kProfileMemoryBudget);
     if (!context) return std::nullopt;
-    const Profile source(
-        cmsOpenProfileFromMemTHR(context.get(), icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+    const Profile source = embedded_profile(icc, context.get());
     if (!source || !fits_pixels(source.get(), cmsSigCmykData)) return std::nullopt;
     const Profile target = srgb_profile(context.get());
     if (!target) return std::nullopt;

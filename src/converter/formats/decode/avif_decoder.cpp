@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "converter/formats/colour/profile_context.hpp"
 #include "converter/formats/colour/source_colour.hpp"
 #include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/avif_clean_aperture.hpp"
@@ -28,14 +29,17 @@ Error avif_error(const avifDecoder* decoder, avifResult result) {
 // AV1 sequence header's when the file has no nclx box).
 colour::SourceColour declared_colour(const avifImage& image) {
     colour::SourceColour colour;
-    if (image.icc.size > 0) colour.icc.assign(image.icc.data, image.icc.data + image.icc.size);
-    else colour.cicp = colour::Cicp{image.colorPrimaries, image.transferCharacteristics};
+    if (colour::readable_profile_length(image.icc.size))
+        colour.icc.assign(image.icc.data, image.icc.data + image.icc.size);
+    else if (image.icc.size == 0) colour.cicp = colour::Cicp{image.colorPrimaries, image.transferCharacteristics};
     return colour;
 }
 
 }  // namespace
 
 Result<DecodedImage> decode_avif(Bytes bytes) {
+    // Declared before the decoder, which refers to it until destroyed.
+    AvifFileIO bytes_io(bytes);
     AvifDecoderOwner owner;
     avifDecoder* decoder = owner.decoder;
     if (!decoder) return fail("AVIF: out of memory");
@@ -45,9 +49,8 @@ Result<DecodedImage> decode_avif(Bytes bytes) {
     decoder->ignoreXMP = AVIF_TRUE;
     accept_every_clean_aperture(decoder);
 
-    avifResult result = avifDecoderSetIOMemory(decoder, bytes.data(), bytes.size());
-    if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
-    result = avifDecoderParse(decoder);
+    avifDecoderSetIO(decoder, &bytes_io.io);
+    avifResult result = avifDecoderParse(decoder);
     if (result != AVIF_RESULT_OK) return std::unexpected(avif_error(decoder, result));
 
     const bool alpha = decoder->alphaPresent != 0;

@@ -21,8 +21,9 @@ struct GifSource {
 
 int gif_read_from_memory(GifFileType* gif, GifByteType* out, int length) {
     auto* source = static_cast<GifSource*>(gif->UserData);
-    if (length <= 0) return 0;
     const std::size_t left = source->bytes.size() - source->offset;
+    // An empty input may have no bytes to point at at all.
+    if (length <= 0 || left == 0) return 0;
     const std::size_t n = std::min<std::size_t>(left, static_cast<std::size_t>(length));
     std::memcpy(out, source->bytes.data() + source->offset, n);
     source->offset += n;

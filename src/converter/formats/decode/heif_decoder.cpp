@@ -4,13 +4,16 @@
 #include <libheif/heif.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "converter/formats/colour/profile_context.hpp"
 #include "converter/formats/colour/source_colour.hpp"
 #include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/codecs.hpp"
+#include "converter/formats/decode/colour_box_mask.hpp"
 #include "converter/formats/decode/heif_boxes.hpp"
 #include "converter/formats/decode/layout_rules.hpp"
 #include "converter/formats/decode/read_input.hpp"
@@ -25,12 +28,47 @@ Error heif_error_text(const heif_error& error) {
     return Error(text.empty() ? std::string("libheif error") : std::move(text));
 }
 
+// The file as libheif reads it when a colr box is too long to read: through
+// the mask, so that it skips that box unread.
+struct MaskedReader {
+    std::span<const std::uint8_t> bytes;
+    codecs::BoxReadAt read;
+    codecs::ColourBoxMask mask;
+    std::uint64_t position = 0;
+
+    explicit MaskedReader(std::span<const std::uint8_t> file)
+        : bytes(file), read(codecs::read_from_memory(file)), mask(codecs::ColourBoxMask::of(read, file.size())) {}
+
+    static int64_t get_position(void* self) { return static_cast<int64_t>(static_cast<MaskedReader*>(self)->position); }
+    static int read_bytes(void* data, size_t size, void* userdata) {
+        auto* self = static_cast<MaskedReader*>(userdata);
+        const std::span out(static_cast<std::uint8_t*>(data), size);
+        if (!self->mask.read(self->read, self->position, out, true)) return 1;
+        self->position += size;
+        return 0;
+    }
+    static int seek(int64_t position, void* userdata) {
+        auto* self = static_cast<MaskedReader*>(userdata);
+        if (position < 0 || static_cast<std::uint64_t>(position) > self->bytes.size()) return 1;
+        self->position = static_cast<std::uint64_t>(position);
+        return 0;
+    }
+    static heif_reader_grow_status wait_for_file_size(int64_t target_size, void* userdata) {
+        const auto* self = static_cast<MaskedReader*>(userdata);
+        return target_size >= 0 && static_cast<std::uint64_t>(target_size) <= self->bytes.size()
+                   ? heif_reader_grow_status_size_reached
+                   : heif_reader_grow_status_size_beyond_eof;
+    }
+    static constexpr heif_reader kCalls{1, get_position, read_bytes, seek, wait_for_file_size};
+};
+
 // Frees the libheif objects in reverse order of creation, then releases the
 // library itself, whatever way the decode ends.
 struct HeifSession {
     heif_context* context = nullptr;
     heif_image_handle* handle = nullptr;
     heif_image* image = nullptr;
+    std::optional<MaskedReader> reader;  // while the context reads through it
 
     HeifSession() { heif_init(nullptr); }
     ~HeifSession() {
@@ -74,7 +112,8 @@ Status check_declared_sizes(const heif_image_handle* handle, std::span<const std
 colour::SourceColour declared_colour(const heif_image_handle* handle) {
     colour::SourceColour colour;
     const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
-    if (size > 0) {
+    // One too long to read is passed over, as an unreadable one is.
+    if (colour::readable_profile_length(size)) {
         colour.icc.resize(size);
         if (heif_image_handle_get_raw_color_profile(handle, colour.icc.data()).code == heif_error_Ok) return colour;
         colour.icc.clear();
@@ -92,7 +131,11 @@ Result<DecodedImage> decode_heif_in(HeifSession& session, std::span<const std::u
     session.context = heif_context_alloc();
     if (!session.context)
         return fail(Error("Cannot allocate a libheif context"), "Failed to parse HEIF/HEIC container");
-    heif_error error = heif_context_read_from_memory_without_copy(session.context, bytes.data(), bytes.size(), nullptr);
+    session.reader.emplace(bytes);
+    heif_error error =
+        session.reader->mask.hides_anything()
+            ? heif_context_read_from_reader(session.context, &MaskedReader::kCalls, &*session.reader, nullptr)
+            : heif_context_read_from_memory_without_copy(session.context, bytes.data(), bytes.size(), nullptr);
     if (error.code != heif_error_Ok) return fail(heif_error_text(error), "Failed to parse HEIF/HEIC container");
 
     error = heif_context_get_primary_image_handle(session.context, &session.handle);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "converter/formats/colour/profile_context.hpp"
 #include "converter/formats/colour/source_colour.hpp"
 #include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/colour/srgb_rows.hpp"
@@ -45,7 +46,8 @@ void keep_declared_colour(png_structp png, png_infop info, colour::SourceColour&
     int compression = 0;
     png_bytep profile = nullptr;
     png_uint_32 length = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile != nullptr && length > 0) {
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile != nullptr &&
+        colour::readable_profile_length(length)) {
         colour.icc.assign(profile, profile + length);
         return;
     }

@@ -15,10 +15,12 @@
 
 #include <fmt/format.h>
 
+#include "converter/formats/colour/profile_context.hpp"
 #include "converter/formats/colour/source_colour.hpp"
 #include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/read_input.hpp"
+#include "converter/formats/decode/tiff_profile_mask.hpp"
 #include "converter/formats/decode/tiff_shape.hpp"
 
 namespace quorvex::converter::codecs {
@@ -28,6 +30,7 @@ struct TiffSource {
     Bytes bytes;
     std::uint64_t offset = 0;
     std::string first_error;
+    TiffProfileMask mask;  // a profile too long to read stays unread
 };
 
 tmsize_t tiff_read(thandle_t handle, void* out, tmsize_t size) {
@@ -36,6 +39,7 @@ tmsize_t tiff_read(thandle_t handle, void* out, tmsize_t size) {
     const std::uint64_t left = source->bytes.size() - source->offset;
     const std::uint64_t n = std::min<std::uint64_t>(left, static_cast<std::uint64_t>(size));
     std::memcpy(out, source->bytes.data() + source->offset, n);
+    source->mask.apply(source->offset, {static_cast<std::uint8_t*>(out), static_cast<std::size_t>(n)});
     source->offset += n;
     return static_cast<tmsize_t>(n);
 }
@@ -229,7 +233,8 @@ colour::SourceColour declared_colour(TIFF* tif) {
     colour::SourceColour colour;
     std::uint32_t length = 0;
     const void* profile = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) && profile != nullptr && length > 0) {
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) && profile != nullptr &&
+        colour::readable_profile_length(length)) {
         const auto* bytes = static_cast<const std::uint8_t*>(profile);
         colour.icc.assign(bytes, bytes + length);
     }
@@ -297,7 +302,14 @@ Result<DecodedImage> decode_pixels(TIFF* tif, const TiffShape& s, TiffSource& so
 
 Result<DecodedImage> decode_tiff(Bytes bytes) {
     silence_global_handlers();
-    TiffSource source{bytes, 0, {}};
+    TiffSource source{bytes, 0, {}, TiffProfileMask::of(
+                                         [bytes](std::uint64_t offset, std::span<std::uint8_t> out) {
+                                             if (offset > bytes.size() || out.size() > bytes.size() - offset)
+                                                 return false;
+                                             std::memcpy(out.data(), bytes.data() + offset, out.size());
+                                             return true;
+                                         },
+                                         TiffProfileMask::Hide::TooLong)};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return fail("TIFF: out of memory");
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxBufferBytes));

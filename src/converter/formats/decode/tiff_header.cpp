@@ -8,6 +8,7 @@
 
 #include "converter/formats/decode/codecs.hpp"
 #include "converter/formats/decode/header_probes.hpp"
+#include "converter/formats/decode/tiff_profile_mask.hpp"
 #include "converter/formats/decode/tiff_shape.hpp"
 
 namespace quorvex::converter::codecs {
@@ -16,6 +17,7 @@ namespace {
 struct TiffFile {
     decode_io::FileRanges* file = nullptr;
     std::uint64_t position = 0;
+    TiffProfileMask mask;  // facts never need a profile: none is read
 };
 
 tmsize_t file_read(thandle_t handle, void* out, tmsize_t size) {
@@ -23,6 +25,7 @@ tmsize_t file_read(thandle_t handle, void* out, tmsize_t size) {
     if (size <= 0) return 0;
     const auto got = source->file->read_at(source->position, {static_cast<std::uint8_t*>(out), static_cast<std::size_t>(size)});
     if (!got) return -1;
+    source->mask.apply(source->position, {static_cast<std::uint8_t*>(out), *got});
     source->position += *got;
     return static_cast<tmsize_t>(*got);
 }
@@ -70,7 +73,11 @@ bool plain_photometric(std::uint16_t photometric) {
 }  // namespace
 
 std::optional<ImageFacts> tiff_header_facts(decode_io::FileRanges& file) {
-    TiffFile source{&file, 0};
+    const auto read = [&file](std::uint64_t offset, std::span<std::uint8_t> out) {
+        const auto got = file.read_at(offset, out);
+        return got && *got == out.size();
+    };
+    TiffFile source{&file, 0, TiffProfileMask::of(read, TiffProfileMask::Hide::Every)};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return std::nullopt;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxBufferBytes));

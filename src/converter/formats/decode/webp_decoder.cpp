@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "converter/formats/colour/profile_context.hpp"
 #include "converter/formats/colour/source_colour.hpp"
 #include "converter/formats/colour/srgb_conversion.hpp"
 #include "converter/formats/decode/codecs.hpp"
@@ -60,7 +61,8 @@ colour::SourceColour declared_colour(Bytes bytes) {
     if (!demux) return colour;
     WebPChunkIterator chunk;
     if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) && WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-        colour.icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+        if (colour::readable_profile_length(chunk.chunk.size))
+            colour.icc.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
     WebPDemuxDelete(demux);

@@ -38,6 +38,18 @@ TEST(DamagedInput, TruncatedFilesOfEveryFormatFail) {
     }
 }
 
+TEST(DamagedInput, EmptyFilesFailUnderEveryExtension) {
+    // No signature: the extension picks the decoder, which gets no byte at all.
+    test::ScratchDir dir;
+    for (const char* name : {"empty.gif", "empty.png", "empty.jpg", "empty.webp", "empty.tif", "empty.bmp",
+                             "empty.ico", "empty.avif"}) {
+        test::write_file_bytes(dir / name, {});
+        const auto result = read_input_image(dir / name);
+        ASSERT_FALSE(result) << name;
+        EXPECT_EQ(result.error().outermost(), "Failed to decode image") << name;
+    }
+}
+
 TEST(DamagedInput, CutToTheSignatureOnlyFails) {
     for (const char* name : {"png-rgb8.png", "jpeg-rgb.jpg", "gif-animated.gif", "webp-lossy.webp",
                              "tiff-rgb8.tif", "bmp-rgb24.bmp", "ico-bmp.ico", "avif-rgb8.avif"}) {
