@@ -98,6 +98,8 @@ void forward_watch_events(Sender<WatchNotice>& events, Result<platform::FileChan
         case platform::FileChangeKind::Modify:
             for (fs::path& path : change->paths) (void)events.send(PathChanged{std::move(path), change->still_writing});
             return;
+        case platform::FileChangeKind::FolderRenamed:
+            return;
         case platform::FileChangeKind::FolderGone:
             for (fs::path& path : change->paths) (void)events.send(WatchedFolderGone{std::move(path)});
             return;
