@@ -1,7 +1,8 @@
 // The worker over real folders and the real watcher: when a file settles
 // (and when a file still being written or rewritten does not), what is
 // converted, skipped or dropped, where outputs go (and where they may not),
-// and how the worker ends.
+// what becomes of files waiting in a folder that is renamed, and how the
+// worker ends.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,14 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -139,6 +144,22 @@ TEST_F(WatchWorkerTest, FilesGoneOrRenamedBeforeTheySettleYieldOnlyTheirLastName
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["kind"], "success");
     EXPECT_EQ(events[0]["inputPath"], (watched_ / "a.png").string());
+}
+
+// A pending path that is there but cannot be looked at (a link that leads
+// back to itself) is no file gone: it is tried, and its failure reported.
+TEST_F(WatchWorkerTest, PathThatCannotBeLookedAtGivesAnError) {
+    start();
+    fs::create_symlink("loop.png", watched_ / "loop.png");
+
+    const auto events = settled_events(1);
+    ASSERT_EQ(events.size(), 1u);
+    const auto engine_error =
+        converter::decode_and_convert(watched_ / "loop.png", dir_ / "x.png", records::ConversionOptions{});
+    ASSERT_FALSE(engine_error.has_value());
+    EXPECT_EQ(events[0], (json{{"kind", "error"}, {"inputPath", (watched_ / "loop.png").string()},
+                               {"error", engine_error.error().outermost()}}));
+    EXPECT_EQ(status().errorCount, 1u);
 }
 
 // Files of one name at the top and in two sub-folders: each output keeps its
@@ -298,6 +319,132 @@ TEST_F(WatchWorkerTest, RenamingASubFolderDoesNotConvertItsFilesAgain) {
     EXPECT_EQ(status().processedCount, 2u);
     EXPECT_TRUE(fs::exists(out_ / "sub" / "deeper" / "x.png"));
     EXPECT_FALSE(fs::exists(out_ / "renamed" / "deeper" / "x.png"));
+}
+
+// Runs `action` on a thread of its own once a folder named `name` appears in
+// `folder` (watched from the call on).
+std::future<void> once_folder_appears(const fs::path& folder, std::string name, std::function<void()> action) {
+    const int notify = ::inotify_init1(IN_CLOEXEC);
+    EXPECT_GE(::inotify_add_watch(notify, folder.c_str(), IN_CREATE | IN_ONLYDIR), 0);
+    return std::async(std::launch::async, [notify, name = std::move(name), action = std::move(action)] {
+        alignas(inotify_event) char records[4096];
+        for (bool seen = false; !seen;) {
+            pollfd ready{notify, POLLIN, 0};
+            if (::poll(&ready, 1, 120'000) != 1) break;
+            const ssize_t length = ::read(notify, records, sizeof records);
+            for (ssize_t at = 0; at < length;) {
+                inotify_event header;
+                std::memcpy(&header, records + at, sizeof header);
+                if (header.len > 0 && name == records + at + sizeof header) seen = true;
+                at += static_cast<ssize_t>(sizeof header + header.len);
+            }
+        }
+        ::close(notify);
+        action();
+    });
+}
+
+// A new folder filled with photos and renamed or moved at once, as a file
+// manager does, loses none of them: each is converted once, under the name its
+// folder has when the photo is read. A photo already read when the rename
+// comes keeps its output under the old name, and is reported with it; photos
+// converted before the rename are not converted again. A folder moved out of
+// the tree takes its photos along, unreported.
+TEST_F(WatchWorkerTest, PhotosOfAFolderRenamedInsideTheTreeAreEachConvertedOnce) {
+    enum class When { RightAfterCopy, WithinQuietTime, BeforeFirstIsRead, WhileFirstIsWritten, AfterAllSettled };
+    enum class Outputs { UnderNewName, FirstUnderOldName, UnderOldName, None };
+    const struct {
+        const char* label;
+        When when;
+        fs::path to;  // below the case's folder, which holds in/ and out/
+        Outputs outputs;
+    } cases[] = {
+        {"renamed right after the copy", When::RightAfterCopy, "in/Holiday", Outputs::UnderNewName},
+        {"renamed within the quiet time", When::WithinQuietTime, "in/Holiday", Outputs::UnderNewName},
+        {"moved under another sub-folder", When::RightAfterCopy, "in/Trips/Holiday", Outputs::UnderNewName},
+        {"renamed before its first photo is read", When::BeforeFirstIsRead, "in/Holiday", Outputs::UnderNewName},
+        {"renamed while its first photo is written", When::WhileFirstIsWritten, "in/Holiday",
+         Outputs::FirstUnderOldName},
+        {"renamed after everything settled", When::AfterAllSettled, "in/Holiday", Outputs::UnderOldName},
+        {"moved out of the tree", When::RightAfterCopy, "away/Holiday", Outputs::None},
+    };
+    const std::vector<std::string> photos = {"a.png", "b.png", "c.png"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const fs::path root = dir_ / c.label;
+        watched_ = root / "in";
+        out_ = root / "out";
+        const fs::path from = watched_ / "New Folder";
+        const fs::path to = root / c.to;
+        fs::create_directories(watched_ / "Trips");
+        fs::create_directories(root / "away");
+        sink_ = std::make_shared<WatchEventSink>();
+        const auto rename = [from, to] { fs::rename(from, to); };
+        if (c.when == When::BeforeFirstIsRead) {
+            auto once = std::make_shared<std::once_flag>();
+            state_.before_conversion_for_test = [once, rename](const fs::path&) { std::call_once(*once, rename); };
+        }
+        start(true);
+
+        std::future<void> renamed;
+        if (c.when == When::WhileFirstIsWritten) {
+            // The output's folder is made once the photo is read and encoded;
+            // the next photo waits until the folder is renamed.
+            renamed = once_folder_appears(out_, "New Folder", rename);
+            sink_->on_emit = [done = renamed.share()] { done.wait_for(test::kWaitLimit); };
+        }
+        fs::create_directories(from);
+        // Big enough there that the rename lands while the first output is still written.
+        const std::uint32_t side = c.when == When::WhileFirstIsWritten ? 1024 : 16;
+        for (std::uint32_t i = 0; i < photos.size(); ++i) write_png(from / photos[i], i + 1, side);
+        if (c.when == When::RightAfterCopy) rename();
+        if (c.when == When::WithinQuietTime) {
+            std::this_thread::sleep_for(WATCH_DEBOUNCE_MS / 4);
+            rename();
+        }
+        if (c.when == When::AfterAllSettled) {
+            ASSERT_TRUE(sink_->wait_for_count(photos.size()));
+            rename();
+        }
+
+        const std::size_t expected = c.outputs == Outputs::None ? 0 : photos.size();
+        const auto events = settled_events(expected);
+        if (renamed.valid()) renamed.get();
+        EXPECT_EQ(events.size(), expected);
+        std::size_t under_old_name = 0;
+        for (const std::string& photo : photos) {
+            SCOPED_TRACE(photo);
+            const bool old_name = fs::exists(out_ / "New Folder" / photo);
+            under_old_name += old_name ? 1 : 0;
+            const fs::path input = (old_name ? from : to) / photo;
+            const fs::path output = out_ / (old_name ? from : to).lexically_relative(watched_) / photo;
+            const auto of_photo = std::count_if(events.begin(), events.end(),
+                                                [&](const json& e) { return e["inputPath"] == input.string(); });
+            if (c.outputs == Outputs::None) {
+                EXPECT_EQ(of_photo, 0);
+                EXPECT_FALSE(old_name);
+                continue;
+            }
+            EXPECT_EQ(of_photo, 1);
+            if (of_photo != 1) continue;
+            const json& event = *std::find_if(events.begin(), events.end(),
+                                              [&](const json& e) { return e["inputPath"] == input.string(); });
+            EXPECT_EQ(event["kind"], "success") << event.dump();
+            EXPECT_EQ(event["outputPath"], output.string());
+            EXPECT_TRUE(fs::exists(output));
+            if (old_name) {
+                EXPECT_FALSE(fs::exists(out_ / to.lexically_relative(watched_) / photo)) << "converted twice";
+            }
+        }
+        const std::size_t expected_under_old_name = c.outputs == Outputs::UnderOldName       ? photos.size()
+                                                    : c.outputs == Outputs::FirstUnderOldName ? 1
+                                                                                              : 0;
+        EXPECT_EQ(under_old_name, expected_under_old_name);
+        EXPECT_EQ(status().processedCount, expected);
+        EXPECT_EQ(status().errorCount, 0u);
+        stop_watch_folder(state_);
+        state_.before_conversion_for_test = nullptr;
+    }
 }
 
 // A copy that stalls longer than the quiet time (a slow disk, a network

@@ -7,13 +7,16 @@
 // yields a Create or Modify change with its path; writing to a file yields
 // Modify changes (closing it after writing counts as one); each of the two
 // names of a rename yields a Modify change; a deletion yields a Remove
-// change. A folder renamed inside a recursive watch yields its two names
-// only, while one moved in from outside brings its files along. Paths are
-// the watched folder, as given, joined with the entry's relative name. When
-// the kernel's queue overflows and changes were lost, every file of the
-// watched tree is reported as modified, so nothing that changed goes unseen.
-// When the watched folder itself is deleted, moved or unmounted, a
-// FolderGone change with its path is the last one reported for it.
+// change. A folder renamed or moved inside a recursive watch yields its two
+// names and then a FolderRenamed change: its files are not reported again
+// (only those of its sub-folders that were not watched yet, such as a folder
+// renamed before its watch was in place, come as created), and later changes
+// in it come under the new name. One moved in from outside brings its files
+// along. Paths are the watched folder, as given, joined with the entry's
+// relative name. When the kernel's queue overflows and changes were lost,
+// every file of the watched tree is reported as modified, so nothing that
+// changed goes unseen. When the watched folder itself is deleted, moved or
+// unmounted, a FolderGone change with its path is the last one reported for it.
 
 #include <filesystem>
 #include <functional>
@@ -24,10 +27,11 @@
 
 namespace quorvex::platform {
 
-enum class FileChangeKind { Create, Modify, Remove, FolderGone };
+enum class FileChangeKind { Create, Modify, Remove, FolderGone, FolderRenamed };
 
 struct FileChange {
     FileChangeKind kind = FileChangeKind::Modify;
+    // FolderRenamed: the folder's old path, then its new one.
     std::vector<std::filesystem::path> paths;
     // A writer has created or written the file and not yet closed it; its
     // close comes as a later Modify change without this flag.

@@ -79,18 +79,28 @@ Status InotifyTree::watch(const fs::path& folder, bool recursive) {
     return {};
 }
 
-Result<int> InotifyTree::add_one(const fs::path& folder, bool recursive, bool follow_link) {
+Result<InotifyTree::AddedWatch> InotifyTree::add_one(const fs::path& folder, bool recursive, bool follow_link) {
     const std::uint32_t mask = WATCH_MASK | (follow_link ? 0u : std::uint32_t{IN_DONT_FOLLOW});
     const int wd = ::inotify_add_watch(fd_, folder.c_str(), mask);
     if (wd < 0) return fail(errno_text(errno));
-    folders_.insert_or_assign(wd, WatchedFolder{folder, recursive});
-    return wd;
+    const auto known = folders_.find(wd);
+    if (known == folders_.end()) {
+        folders_.emplace(wd, WatchedFolder{folder, recursive});
+        return AddedWatch{wd, true};
+    }
+    known->second.recursive = recursive;
+    if (known->second.path != folder) {
+        const fs::path old_name = known->second.path;
+        rename_below(old_name, folder);
+    }
+    return AddedWatch{wd, false};
 }
 
 Result<int> InotifyTree::add_tree(const fs::path& folder, bool recursive, bool follow_link,
-                                  std::vector<fs::path>* found) {
+                                  std::vector<fs::path>* found, FilesFound which) {
     auto added = add_one(folder, recursive, follow_link);
-    if (!added) return added;
+    if (!added) return std::unexpected(std::move(added.error()));
+    const bool list_files = found != nullptr && (which == FilesFound::All || added->is_new);
     // Entries made before the watch was in place have sent no record: list
     // them now (duplicates of later records do no harm).
     std::error_code ec;
@@ -98,14 +108,14 @@ Result<int> InotifyTree::add_tree(const fs::path& folder, bool recursive, bool f
         std::error_code type_ec;
         const bool is_folder = it->symlink_status(type_ec).type() == fs::file_type::directory;
         if (is_folder && recursive) {
-            auto below = add_tree(it->path(), true, false, found);
+            auto below = add_tree(it->path(), true, false, found, which);
             // A sub-folder removed meanwhile is no failure.
             if (!below && fs::exists(fs::symlink_status(it->path(), type_ec))) return below;
-        } else if (!is_folder && found != nullptr) {
+        } else if (!is_folder && list_files) {
             found->push_back(it->path());
         }
     }
-    return added;
+    return added->wd;
 }
 
 void InotifyTree::forget_below(const fs::path& folder) {
@@ -127,6 +137,27 @@ void InotifyTree::rename_below(const fs::path& from, const fs::path& to) {
         for (auto part = *rest; part != folder.path.end(); ++part) renamed /= *part;
         folder.path = std::move(renamed);
     }
+}
+
+void InotifyTree::follow_folder_rename(const fs::path& from, const fs::path& to, std::vector<Result<FileChange>>& out) {
+    // Reported before any file found below it, so that what waits under the
+    // old name is moved before the new name's files arrive.
+    FileChange renamed;
+    renamed.kind = FileChangeKind::FolderRenamed;
+    renamed.paths = {from, to};
+    out.emplace_back(std::move(renamed));
+
+    FileChange inside;
+    inside.kind = FileChangeKind::Create;
+    auto added = add_tree(to, true, false, &inside.paths, FilesFound::OfNewlyWatchedFolders);
+    if (!added) {
+        std::error_code ec;
+        if (fs::is_directory(to, ec))
+            out.emplace_back(std::unexpected(std::move(added.error()).context("Failed to watch " + to.string())));
+        else
+            rename_below(from, to);  // moved on already: its next move names it by `to`
+    }
+    if (!inside.paths.empty()) out.emplace_back(std::move(inside));
 }
 
 void InotifyTree::settle_folder_move() {
@@ -152,7 +183,7 @@ std::vector<fs::path> InotifyTree::rescan_after_overflow(std::vector<Result<File
         // The records of a root that went away may be among the lost ones: a
         // root that is missing now, or whose path leads to another folder, is gone.
         const auto top = add_one(root.path, root.recursive, true);
-        if (!top || *top != root.wd) {
+        if (!top || top->wd != root.wd) {
             gone.push_back(root.wd);
             continue;
         }
@@ -206,13 +237,13 @@ void InotifyTree::decode(const char* record, std::vector<Result<FileChange>>& ou
         out.push_back(change(FileChangeKind::Modify, path));
     } else if (ends_folder_move) {
         // Renamed inside the tree: its files did not change, only their names.
-        if (recursive) {
-            rename_below(folder_move_->from, path);
-            folder_move_.reset();
-        } else {
-            settle_folder_move();
-        }
+        const fs::path from = std::move(folder_move_->from);
+        folder_move_.reset();
         out.push_back(change(FileChangeKind::Modify, path));
+        if (recursive)
+            follow_folder_rename(from, path, out);
+        else
+            forget_below(from);
     } else if ((mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
         const bool created = (mask & IN_CREATE) != 0;
         out.push_back(change(created ? FileChangeKind::Create : FileChangeKind::Modify, path,

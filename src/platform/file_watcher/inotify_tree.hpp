@@ -59,18 +59,32 @@ private:
         std::filesystem::path from;
     };
 
+    struct AddedWatch {
+        int wd = -1;
+        bool is_new = false;  // the folder was not watched before
+    };
+    // Which files add_tree lists.
+    enum class FilesFound { All, OfNewlyWatchedFolders };
+
     explicit InotifyTree(int fd) : fd_(fd) {}
 
     // Adds a watch on `folder` and, in a recursive tree, on its sub-folders;
     // the files found below folders watched here join `found` when given.
-    // Both give the watch descriptor of `folder`.
+    // Gives the watch descriptor of `folder`.
     Result<int> add_tree(const std::filesystem::path& folder, bool recursive, bool follow_link,
-                         std::vector<std::filesystem::path>* found);
-    Result<int> add_one(const std::filesystem::path& folder, bool recursive, bool follow_link);
+                         std::vector<std::filesystem::path>* found, FilesFound which = FilesFound::All);
+    // A kernel watch follows its folder: one met again under another name was
+    // renamed, and the watches below its old name take the new one too.
+    Result<AddedWatch> add_one(const std::filesystem::path& folder, bool recursive, bool follow_link);
     void forget_below(const std::filesystem::path& folder);
     // A folder renamed inside the tree keeps its kernel watches; only the
     // paths they stand for change.
     void rename_below(const std::filesystem::path& from, const std::filesystem::path& to);
+    // The second half of a folder's move inside the tree: the rename is
+    // reported, and the files of folders below it not watched yet (it may have
+    // moved before its watch was in place) come as created.
+    void follow_folder_rename(const std::filesystem::path& from, const std::filesystem::path& to,
+                              std::vector<Result<FileChange>>& out);
     // A folder moved away without a matching IN_MOVED_TO has left the tree.
     void settle_folder_move();
     // The root of `wd` went away: its watches are dropped and its FolderGone

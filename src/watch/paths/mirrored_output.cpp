@@ -1,29 +1,14 @@
 #include "watch/paths/mirrored_output.hpp"
 
-#include <optional>
-
 #include "converter/commands/output_names.hpp"
 #include "watch/paths/output_inside_watch.hpp"
+#include "watch/paths/path_below.hpp"
 
 namespace quorvex::watch {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The components of `path` after those of `folder`, when `path` lies at or
-// below `folder` (compared component by component, not as text).
-std::optional<fs::path> relative_below(const fs::path& path, const fs::path& folder) {
-    auto p = path.begin();
-    for (auto f = folder.begin(); f != folder.end(); ++f) {
-        if (f->empty()) continue;  // trailing separator
-        if (p == path.end() || *p != *f) return std::nullopt;
-        ++p;
-    }
-    fs::path rest;
-    for (; p != path.end(); ++p) rest /= *p;
-    return rest;
-}
 
 bool stays_below(const fs::path& relative) {
     if (relative.empty() || relative.is_absolute()) return false;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
 namespace quorvex::watch {
 
@@ -19,7 +18,20 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 
-// Links followed; nothing for a path that is gone, unreadable or no regular file.
-std::optional<FileStamp> stamp_of(const std::filesystem::path& path);
+// What a watched path leads to when it is looked at (links followed).
+enum class PathKind {
+    File,        // a regular file, with its stamp
+    Missing,     // nothing by that name: deleted, renamed, or moved away
+    NotAFile,    // a folder or another kind of entry
+    Unreadable,  // there, but it cannot be looked at
+};
+
+struct PathState {
+    PathKind kind = PathKind::Missing;
+    FileStamp stamp;  // of a File
+    bool operator==(const PathState&) const = default;
+};
+
+PathState path_state(const std::filesystem::path& path);
 
 }  // namespace quorvex::watch

@@ -14,6 +14,7 @@
 #include "converter/formats/decode/read_input.hpp"
 #include "converter/formats/pipeline.hpp"
 #include "watch/paths/mirrored_output.hpp"
+#include "watch/paths/path_below.hpp"
 #include "watch/worker/file_stamp.hpp"
 #include "watch/worker/watch_event.hpp"
 
@@ -31,9 +32,9 @@ std::string extension_text(const fs::path& path) {
     return is_valid_utf8(extension) ? extension : std::string();
 }
 
-enum class Handled { Reported, ChangedMeanwhile };
+enum class Handled { Reported, Again };
 
-Handled handle_settled_file(const fs::path& path, const FileStamp& before, const WatchWorkerInputs& in) {
+Handled handle_settled_file(const fs::path& path, const PathState& before, const WatchWorkerInputs& in) {
     const std::string extension = extension_text(path);
     if (!converter::is_supported_input_extension(extension)) {
         emit_watch_event(*in.sink, WatchSkipped{path, "Unsupported extension ." + extension});
@@ -49,8 +50,15 @@ Handled handle_settled_file(const fs::path& path, const FileStamp& before, const
     if (in.before_conversion_for_test) in.before_conversion_for_test(output);
     const auto admitted = converter::admit_conversion(path, in.options);
     auto converted = converter::decode_and_convert(path, *mirrored, in.options);
-    // What was read may be half old, half new: the new state settles again.
-    if (stamp_of(path) != before) return Handled::ChangedMeanwhile;
+    const PathState after = path_state(path);
+    if (after.kind == PathKind::Missing) {
+        // Renamed or removed under the conversion: a file that was read is
+        // reported where its output went; one that was not may turn up again
+        // under its folder's new name, or is forgotten.
+        if (!converted) return Handled::Again;
+    } else if (after != before) {
+        return Handled::Again;  // what was read may be half old, half new: the new state settles again
+    }
     if (!converted) {
         in.counters->errors.fetch_add(1, std::memory_order_relaxed);
         emit_watch_event(*in.sink, WatchFailure{path, converted.error().outermost()});
@@ -66,6 +74,7 @@ Handled handle_settled_file(const fs::path& path, const FileStamp& before, const
 struct PendingPath {
     Clock::time_point last_event;
     bool still_writing = false;
+    bool missing = false;  // found gone at the last pass
 };
 // Path text -> its last event.
 using PendingPaths = std::unordered_map<std::string, PendingPath>;
@@ -77,16 +86,45 @@ void run_pass(PendingPaths& pending, const WatchWorkerInputs& in) {
     for (const auto& [path, entry] : pending)
         if (now - entry.last_event >= WATCH_DEBOUNCE_MS) settled.push_back(path);
     for (const std::string& path : settled) {
-        const auto stamp = stamp_of(path);
-        if (!stamp) {
-            pending.erase(path);  // gone, a folder, or unreadable
+        PendingPath& entry = pending.at(path);
+        const PathState state = path_state(path);
+        if (state.kind == PathKind::Missing) {
+            // Deleted or moved out of the tree, or below a folder renamed just
+            // now whose notice is still on its way: looked for once more at
+            // the next pass, then forgotten.
+            if (entry.missing) {
+                pending.erase(path);
+            } else {
+                entry.missing = true;
+                entry.last_event = now;
+            }
             continue;
         }
-        if (pending.at(path).still_writing) continue;  // its writer's close re-arms it
+        if (state.kind == PathKind::NotAFile) {
+            pending.erase(path);  // a folder: its files come on their own
+            continue;
+        }
+        if (entry.still_writing) continue;  // its writer's close re-arms it
         pending.erase(path);
-        if (handle_settled_file(path, *stamp, in) == Handled::ChangedMeanwhile)
-            pending.insert_or_assign(path, PendingPath{Clock::now(), false});
+        if (handle_settled_file(path, state, in) == Handled::Again)
+            pending.insert_or_assign(path, PendingPath{Clock::now()});
     }
+}
+
+// A folder renamed or moved inside the tree: what waits below its old name
+// waits below the new one, and its output goes under the new name.
+void follow_folder_rename(PendingPaths& pending, const fs::path& from, const fs::path& to) {
+    std::vector<std::pair<fs::path, PendingPath>> moved;
+    for (auto it = pending.begin(); it != pending.end();) {
+        const auto rest = relative_below(fs::path(it->first), from);
+        if (!rest || rest->empty()) {
+            ++it;
+            continue;
+        }
+        moved.emplace_back(to / *rest, PendingPath{Clock::now(), it->second.still_writing});
+        it = pending.erase(it);
+    }
+    for (auto& [path, entry] : moved) pending.insert_or_assign(std::move(path).native(), entry);
 }
 
 }  // namespace
@@ -97,6 +135,10 @@ void forward_watch_events(Sender<WatchNotice>& events, Result<platform::FileChan
         case platform::FileChangeKind::Create:
         case platform::FileChangeKind::Modify:
             for (fs::path& path : change->paths) (void)events.send(PathChanged{std::move(path), change->still_writing});
+            return;
+        case platform::FileChangeKind::FolderRenamed:
+            if (change->paths.size() == 2)
+                (void)events.send(FolderRenamed{std::move(change->paths[0]), std::move(change->paths[1])});
             return;
         case platform::FileChangeKind::FolderGone:
             for (fs::path& path : change->paths) (void)events.send(WatchedFolderGone{std::move(path)});
@@ -118,9 +160,13 @@ void watch_worker_loop(WatchWorkerInputs in) {
                 emit_watch_event(*in.sink, WatchFailure{gone->folder, WATCHED_FOLDER_GONE});
                 return;
             }
-            auto& changed = std::get<PathChanged>(*received.value);
-            pending.insert_or_assign(std::move(changed.path).native(),
-                                     PendingPath{Clock::now(), changed.still_writing});
+            if (auto* renamed = std::get_if<FolderRenamed>(&*received.value)) {
+                follow_folder_rename(pending, renamed->from, renamed->to);
+            } else {
+                auto& changed = std::get<PathChanged>(*received.value);
+                pending.insert_or_assign(std::move(changed.path).native(),
+                                         PendingPath{Clock::now(), changed.still_writing});
+            }
         } else if (received.status == ReceiveStatus::TimedOut) {
             run_pass(pending, in);
         } else {

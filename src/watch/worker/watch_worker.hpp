@@ -4,7 +4,9 @@
 // settled is converted (its output keeping the file's sub-folder under the
 // output folder), counted and reported as a "watch-event". A file that its
 // writer still holds open, or that changed while it was converted, waits for
-// a later pass. When the watched folder goes away, the watch ends.
+// a later pass. A file waiting under a folder that is renamed or moved inside
+// the tree is handled under its new path. When the watched folder goes away,
+// the watch ends.
 
 #include <chrono>
 #include <filesystem>
@@ -31,10 +33,14 @@ struct PathChanged {
     std::filesystem::path path;
     bool still_writing = false;  // created or written, not yet closed by its writer
 };
+struct FolderRenamed {
+    std::filesystem::path from;
+    std::filesystem::path to;
+};
 struct WatchedFolderGone {
     std::filesystem::path folder;
 };
-using WatchNotice = std::variant<PathChanged, WatchedFolderGone>;
+using WatchNotice = std::variant<PathChanged, FolderRenamed, WatchedFolderGone>;
 
 struct WatchWorkerInputs {
     Receiver<WatchNotice> events;
@@ -47,9 +53,9 @@ struct WatchWorkerInputs {
     std::function<void(const std::filesystem::path&)> before_conversion_for_test{};
 };
 
-// The watcher's handler: sends the paths of created and modified entries, and
-// the loss of the watched folder, to the worker; everything else, and the
-// watcher's errors, is dropped.
+// The watcher's handler: sends the paths of created and modified entries,
+// folders renamed inside the tree and the loss of the watched folder to the
+// worker; everything else, and the watcher's errors, is dropped.
 void forward_watch_events(Sender<WatchNotice>& events, Result<platform::FileChange> change);
 
 // The worker's body; returns when the watch has ended.

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/file_watcher/file_watcher.hpp"
@@ -45,6 +46,8 @@ public:
             errors_.push_back(change.error().outermost());
         } else {
             for (auto& p : change->paths) seen_.push_back({change->kind, p, change->still_writing});
+            if (change->kind == FileChangeKind::FolderRenamed && change->paths.size() == 2)
+                renames_.emplace_back(change->paths[0], change->paths[1]);
         }
         changed_.notify_all();
     }
@@ -77,6 +80,11 @@ public:
             if (s->path == path && s->kind != FileChangeKind::Remove) return s->still_writing;
         return std::nullopt;
     }
+    // The folder renames seen: old path, new path.
+    std::vector<std::pair<fs::path, fs::path>> renames() {
+        std::lock_guard lock(mutex_);
+        return renames_;
+    }
     std::size_t count(FileChangeKind kind) {
         std::lock_guard lock(mutex_);
         return static_cast<std::size_t>(
@@ -91,6 +99,7 @@ private:
     std::condition_variable changed_;
     std::vector<Seen> seen_;
     std::vector<std::string> errors_;
+    std::vector<std::pair<fs::path, fs::path>> renames_;
 };
 
 void write_text(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
@@ -213,6 +222,7 @@ TEST_F(FileWatcherTest, RecursiveWatchFollowsRenamedSubFoldersWithoutReportingTh
     fs::rename(watched_ / "sub", watched_ / "renamed");
     EXPECT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "sub"));
     EXPECT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "renamed"));
+    EXPECT_EQ(collector_.renames(), (std::vector<std::pair<fs::path, fs::path>>{{watched_ / "sub", watched_ / "renamed"}}));
     write_text(watched_ / "renamed" / "deeper" / "c.png", "x");
     EXPECT_TRUE(collector_.wait_for(FileChangeKind::Modify, watched_ / "renamed" / "deeper" / "c.png"));
 
@@ -226,6 +236,34 @@ TEST_F(FileWatcherTest, RecursiveWatchFollowsRenamedSubFoldersWithoutReportingTh
                                          watched_ / "renamed" / "deeper" / "c.png", watched_ / "marker.png"};
     EXPECT_EQ(collector_.paths(), expected);
     EXPECT_TRUE(collector_.errors().empty());
+}
+
+// A folder made, filled and renamed (or moved under another sub-folder)
+// before the tree reads of its making was never watched: its files, deeper
+// ones included, come under the new name, and so does what happens in it later.
+TEST_F(FileWatcherTest, FolderRenamedBeforeItWasWatchedBringsItsFiles) {
+    auto tree = InotifyTree::open();
+    ASSERT_TRUE(tree.has_value());
+    fs::create_directories(watched_ / "Trips");
+    ASSERT_TRUE((*tree)->watch(watched_, true).has_value());
+    for (const fs::path& to : {watched_ / "Holiday", watched_ / "Trips" / "Holiday"}) {
+        SCOPED_TRACE(to);
+        const fs::path made = watched_ / "New Folder";
+        fs::create_directories(made / "deeper");
+        write_text(made / "a.png", "x");
+        write_text(made / "deeper" / "b.png", "x");
+        fs::rename(made, to);
+
+        Collector collector;
+        (*tree)->read_available(collector.handler());
+        EXPECT_TRUE(collector.has(FileChangeKind::Create, to / "a.png"));
+        EXPECT_TRUE(collector.has(FileChangeKind::Create, to / "deeper" / "b.png"));
+        EXPECT_EQ(collector.renames(), (std::vector<std::pair<fs::path, fs::path>>{{made, to}}));
+        write_text(to / "deeper" / "c.png", "x");
+        (*tree)->read_available(collector.handler());
+        EXPECT_TRUE(collector.has(FileChangeKind::Modify, to / "deeper" / "c.png"));
+        EXPECT_TRUE(collector.errors().empty());
+    }
 }
 
 // The watched folder going away ends the watch with one FolderGone change;
