@@ -47,8 +47,8 @@ OutputPlace OutputPlace::in_shared_folder(std::shared_ptr<const SharedOutputFold
 Result<std::shared_ptr<const FolderFd>> SharedOutputFolder::open(const std::string& failure_context) const {
     const std::lock_guard lock(mutex_);
     if (opened_) return opened_;
-    auto folder = with_context(open_making_folders(folder_.empty() ? fs::path(".") : folder_), failure_context);
-    if (!folder) return std::unexpected(std::move(folder).error());
+    auto folder = open_making_folders(folder_.empty() ? fs::path(".") : folder_);
+    if (!folder) return std::unexpected(folder_failure(failure_context, folder.error()));
     opened_ = std::make_shared<const FolderFd>(std::move(*folder));
     return opened_;
 }
@@ -62,7 +62,9 @@ Result<FolderFd> open_output_folder(const OutputPlace& place, const std::string&
             return enter_folders_below(**shared, place.folder, {}, failure_context);
         }
         // A bare file name goes into the working folder.
-        return with_context(open_making_folders(place.folder.empty() ? fs::path(".") : place.folder), failure_context);
+        auto named = open_making_folders(place.folder.empty() ? fs::path(".") : place.folder);
+        if (!named) return std::unexpected(folder_failure(failure_context, named.error()));
+        return named;
     }();
     if (!folder || !place.confined_below) return folder;
     auto below = enter_folders_below(*folder, place.folder, place.sub_folders, failure_context);

@@ -57,8 +57,8 @@ struct OutputPlace {
 // The folder `place.name` goes into, made where missing. A refusal of a
 // confined place ("Output folder is a link or not a folder, refusing to write
 // through it: <path>", "Output file is a link, refusing to write through it:
-// <path>") is an error of its own; any other failure has `failure_context`
-// outermost.
+// <path>") is an error of its own; any other failure is folder_failure's
+// "<failure_context>: <the system's reason>".
 Result<FolderFd> open_output_folder(const OutputPlace& place, const std::string& failure_context);
 
 }  // namespace quorvex
