@@ -61,11 +61,18 @@ template <class T>
 struct ArgKey {
     const char* key;
     ArgReader<T> read;
+    std::optional<T> when_absent{};  // set: the page may leave the key out
 };
 
 template <class T>
 ArgKey<T> arg(const char* key, ArgReader<T> read) {
     return ArgKey<T>{key, read};
+}
+
+// A key the page may leave out; the body then gets `when_absent`.
+template <class T>
+ArgKey<T> optional_arg(const char* key, ArgReader<T> read, T when_absent) {
+    return ArgKey<T>{key, read, std::move(when_absent)};
 }
 
 // Reads one page key of the call; the argument error text on failure.
@@ -76,8 +83,10 @@ std::expected<T, std::string> read_argument(const std::string& command, const Ca
         return std::unexpected(invalid_args_message(command, key.key, bytes_payload_reason(command, key.key)));
     const nlohmann::json& object = std::get<nlohmann::json>(payload);
     const auto found = object.is_object() ? object.find(key.key) : object.end();
-    if (found == object.end())
+    if (found == object.end()) {
+        if (key.when_absent) return *key.when_absent;
         return std::unexpected(invalid_args_message(command, key.key, missing_key_reason(command, key.key)));
+    }
     if (is_too_deep_argument(*found)) return std::unexpected(invalid_args_message(command, key.key, too_deep_reason()));
     auto value = key.read(*found);
     if (!value) return std::unexpected(invalid_args_message(command, key.key, value.error()));

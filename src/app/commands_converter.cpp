@@ -14,14 +14,19 @@ void register_converter_commands(CommandRegistry& registry) {
     using records::ConversionOptions;
     namespace cv = converter;
 
+    // The page says when it named the file itself in a folder the user chose
+    // (outputNamedByProgram); a path from the save dialog is the user's own.
     registry.add("convert_image",
                  bind_command(
-                     [](CommandContext& ctx, std::string input, std::string output, ConversionOptions options) {
-                         return answer_with(cv::convert_image(ctx.states.converter, input, output, options),
+                     [](CommandContext& ctx, std::string input, std::string output, ConversionOptions options,
+                        bool named_by_program) {
+                         const auto naming = named_by_program ? cv::OutputNaming::ByProgram : cv::OutputNaming::ByUser;
+                         return answer_with(cv::convert_image(ctx.states.converter, input, output, options, naming),
                                             records::serialize_conversion_result);
                      },
                      arg("inputPath", &records::string_from_json_value), arg("outputPath", &records::string_from_json_value),
-                     arg("options", &records::options_from_json_value)));
+                     arg("options", &records::options_from_json_value),
+                     optional_arg("outputNamedByProgram", &records::bool_from_json_value, false)));
 
     registry.add("convert_batch", bind_command(
                                       [](CommandContext& ctx, records::BatchConversionRequest request) {

@@ -28,6 +28,11 @@ bool is_folder(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool is_link(int parent, const fs::path& name) {
+    struct stat st {};
+    return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 int enter_unfollowed(int parent, const fs::path& name) {
     const int fd = ::openat(parent, name.c_str(), kFolderFlags | O_NOFOLLOW);
     if (fd >= 0 && !is_folder(fd)) {
@@ -49,6 +54,10 @@ int make_and_enter(int parent, const fs::path& name) {
 
 }  // namespace
 
+Error folder_failure(std::string_view context, const Error& walk_error) {
+    return Error(std::string(context) + ": " + walk_error.innermost());
+}
+
 Result<FolderFd> open_making_folders(const fs::path& folder) {
     if (folder.empty()) return folder_error(folder, "Cannot make folder", EINVAL);
     const fs::path start = folder.is_absolute() ? fs::path("/") : fs::path(".");
@@ -63,6 +72,9 @@ Result<FolderFd> open_making_folders(const fs::path& folder) {
         if (!made) {
             next = ::openat(current.get(), name.c_str(), kFolderFlags);
             if (next < 0 && errno != ENOENT) return folder_error(walked, "Cannot open folder", errno);
+            // A link to a place that is gone (a disk not mounted): that is the
+            // reason, and nothing is made where it leads.
+            if (next < 0 && is_link(current.get(), name)) return folder_error(walked, "Cannot open folder", ENOENT);
         }
         if (next < 0) {
             next = make_and_enter(current.get(), name);
@@ -77,7 +89,9 @@ Result<FolderFd> open_making_folders(const fs::path& folder) {
 Result<FolderFd> enter_folders_below(const FolderFd& from, const fs::path& from_path, const fs::path& below,
                                      const std::string& failure_context) {
     FolderFd current(::openat(from.get(), ".", kFolderFlags));
-    if (current.get() < 0) return fail(folder_error(from_path, "Cannot open folder", errno).error(), failure_context);
+    if (current.get() < 0)
+        return std::unexpected(
+            folder_failure(failure_context, folder_error(from_path, "Cannot open folder", errno).error()));
     fs::path walked = from_path;
     for (const fs::path& name : below) {
         walked /= name;
@@ -89,7 +103,8 @@ Result<FolderFd> enter_folders_below(const FolderFd& from, const fs::path& from_
             if (errno == ELOOP || errno == ENOTDIR)
                 return fail("Output folder is a link or not a folder, refusing to write through it: " +
                             to_lossy_utf8(walked.native()));
-            return fail(folder_error(walked, "Cannot make folder", errno).error(), failure_context);
+            return std::unexpected(
+                folder_failure(failure_context, folder_error(walked, "Cannot make folder", errno).error()));
         }
         current = FolderFd(next);
     }

@@ -24,8 +24,14 @@ fs::path name_in_folder(const fs::path& path) {
 OutputPlace::OutputPlace(const fs::path& output_path)
     : path(output_path), folder(output_path.parent_path()), name(name_in_folder(output_path)) {}
 
-OutputPlace OutputPlace::confined(const fs::path& root, const fs::path& sub_folders, const fs::path& output_path) {
+OutputPlace OutputPlace::named_by_program(const fs::path& output_path) {
     OutputPlace place(output_path);
+    place.refuses_link_as_file = true;
+    return place;
+}
+
+OutputPlace OutputPlace::confined(const fs::path& root, const fs::path& sub_folders, const fs::path& output_path) {
+    OutputPlace place = named_by_program(output_path);
     place.folder = root;
     place.sub_folders = sub_folders;
     place.confined_below = true;
@@ -33,13 +39,13 @@ OutputPlace OutputPlace::confined(const fs::path& root, const fs::path& sub_fold
 }
 
 OutputPlace OutputPlace::in_folder(std::shared_ptr<const FolderFd> folder, const fs::path& output_path) {
-    OutputPlace place(output_path);
+    OutputPlace place = named_by_program(output_path);
     place.opened = std::move(folder);
     return place;
 }
 
 OutputPlace OutputPlace::in_shared_folder(std::shared_ptr<const SharedOutputFolder> folder, const fs::path& output_path) {
-    OutputPlace place(output_path);
+    OutputPlace place = named_by_program(output_path);
     place.shared = std::move(folder);
     return place;
 }
@@ -47,8 +53,8 @@ OutputPlace OutputPlace::in_shared_folder(std::shared_ptr<const SharedOutputFold
 Result<std::shared_ptr<const FolderFd>> SharedOutputFolder::open(const std::string& failure_context) const {
     const std::lock_guard lock(mutex_);
     if (opened_) return opened_;
-    auto folder = with_context(open_making_folders(folder_.empty() ? fs::path(".") : folder_), failure_context);
-    if (!folder) return std::unexpected(std::move(folder).error());
+    auto folder = open_making_folders(folder_.empty() ? fs::path(".") : folder_);
+    if (!folder) return std::unexpected(folder_failure(failure_context, folder.error()));
     opened_ = std::make_shared<const FolderFd>(std::move(*folder));
     return opened_;
 }
@@ -62,15 +68,17 @@ Result<FolderFd> open_output_folder(const OutputPlace& place, const std::string&
             return enter_folders_below(**shared, place.folder, {}, failure_context);
         }
         // A bare file name goes into the working folder.
-        return with_context(open_making_folders(place.folder.empty() ? fs::path(".") : place.folder), failure_context);
+        auto named = open_making_folders(place.folder.empty() ? fs::path(".") : place.folder);
+        if (!named) return std::unexpected(folder_failure(failure_context, named.error()));
+        return named;
     }();
-    if (!folder || !place.confined_below) return folder;
-    auto below = enter_folders_below(*folder, place.folder, place.sub_folders, failure_context);
-    if (!below) return below;
+    if (folder && place.confined_below)
+        folder = enter_folders_below(*folder, place.folder, place.sub_folders, failure_context);
+    if (!folder || !place.refuses_link_as_file) return folder;
     struct stat st {};
-    if (::fstatat(below->get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    if (::fstatat(folder->get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
         return fail("Output file is a link, refusing to write through it: " + to_lossy_utf8(place.path.native()));
-    return below;
+    return folder;
 }
 
 }  // namespace quorvex

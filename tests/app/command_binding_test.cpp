@@ -67,6 +67,18 @@ TEST_F(Binding, FirstUnreadableKeyAnswersAndTheBodyDoesNotRun) {
     EXPECT_EQ(body_runs, 0);
 }
 
+// A key the page may leave out takes its default then; given, it is read
+// like any other.
+TEST_F(Binding, OptionalKeyTakesItsDefaultOnlyWhenAbsent) {
+    const auto handler =
+        bind_command([](CommandContext&, int a, int b) -> CommandAnswer { return std::to_string(a + b); },
+                     arg("a", &read_int), optional_arg("b", &read_int, 10));
+    EXPECT_EQ(handler("cmd", json{{"a", 1}}, context), CommandAnswer("11"));
+    EXPECT_EQ(handler("cmd", json{{"a", 1}, {"b", 2}}, context), CommandAnswer("3"));
+    EXPECT_EQ(handler("cmd", json{{"a", 1}, {"b", "2"}}, context),
+              CommandAnswer(std::unexpected(std::string("invalid args `b` for command `cmd`: not an int"))));
+}
+
 TEST_F(Binding, CommandWithoutKeysTakesAnyPayload) {
     const auto handler = bind_command([](CommandContext&) -> CommandAnswer { return std::string("true"); });
     EXPECT_EQ(handler("c", std::vector<std::uint8_t>{9}, context), CommandAnswer("true"));

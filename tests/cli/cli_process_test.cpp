@@ -288,7 +288,13 @@ TEST_F(CliProcess, ConvertErrors) {
         {{"convert", "missing.png", "x.png"}, "^error: Failed to convert missing\\.png \u2192 x\\.png: Failed to stat input file"},
         {{"convert", "empty.png", "x.png"}, "^error: Failed to convert empty\\.png \u2192 x\\.png: Failed to decode image"},
         {{"convert", "photo.jpg", "out"}, "extension '<none>'"},
+        // A link to a folder that is gone gives the reason in the desktop's words.
+        {{"convert", "photo.jpg", "gone/x.png"},
+         "^error: Failed to convert photo\\.jpg \u2192 gone/x\\.png: Failed to create output directory: No such file or "
+         "directory\n$"},
     };
+    fs::remove(dir_ / "gone");
+    fs::create_directory_symlink(dir_ / "unmounted", dir_ / "gone");
     for (const auto& c : cases) {
         const CliRun run = cli(c.args);
         EXPECT_EQ(run.status, 1) << c.args[1] << " " << c.args[2];

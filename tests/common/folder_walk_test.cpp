@@ -39,6 +39,13 @@ TEST_F(FolderWalk, MakesWhatIsMissingAndFollowsLinksThatExist) {
     const auto too_long = open_making_folders(dir_ / std::string(300, 'n'));
     ASSERT_FALSE(too_long.has_value());
     EXPECT_EQ(too_long.error().innermost(), "File name too long");
+
+    // A link to a place that is gone is missing, and nothing is made there.
+    fs::create_directory_symlink(dir_ / "unmounted" / "disk", dir_ / "gone");
+    const auto through_gone = open_making_folders(dir_ / "gone" / "sub");
+    ASSERT_FALSE(through_gone.has_value());
+    EXPECT_EQ(through_gone.error().innermost(), "No such file or directory");
+    EXPECT_FALSE(fs::exists(dir_ / "unmounted"));
 }
 
 // A confined place refuses every link below its root: a folder, a deeper

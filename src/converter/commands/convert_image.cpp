@@ -21,7 +21,7 @@ Result<SharedInput> cached_or_decoded_input(ConverterState& state, const std::st
 
 Result<records::ConversionResult> convert_image(ConverterState& state, const std::string& input_path,
                                                 const std::string& output_path,
-                                                const records::ConversionOptions& options) {
+                                                const records::ConversionOptions& options, OutputNaming naming) {
     if (auto checked = check_output_path(output_path); !checked) return std::unexpected(std::move(checked.error()));
     if (!state.begin_conversion()) return fail(kConversionInProgress);
     ConversionGuard guard(state);
@@ -31,7 +31,9 @@ Result<records::ConversionResult> convert_image(ConverterState& state, const std
         const auto admitted = admit_conversion(input_path, options);
         auto input = cached_or_decoded_input(state, input_path);
         if (!input) return std::unexpected(std::move(input.error()));
-        return convert_decoded(input_path, *input->image, input->original_size, output_path, options);
+        const OutputPlace output = naming == OutputNaming::ByProgram ? OutputPlace::named_by_program(output_path)
+                                                                     : OutputPlace(output_path);
+        return convert_decoded(input_path, *input->image, input->original_size, output, options);
     }();
     if (result) {
         const std::uint64_t saved = result->originalSize > result->newSize ? result->originalSize - result->newSize : 0;

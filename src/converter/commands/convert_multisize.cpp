@@ -25,8 +25,6 @@
 namespace quorvex::converter {
 namespace {
 
-Error output_dir_error(const Error& error) { return Error("Failed to create output directory: " + error.innermost()); }
-
 constexpr const char* kUnsafeSuffix = "Size suffix must not contain \"/\", \"\\\" or a NUL character";
 
 }  // namespace
@@ -55,7 +53,7 @@ Result<records::BatchResult> convert_multisize(ConverterState& state, EventSink&
 
     // Every size is written into this folder, opened once, whatever its path leads to later.
     auto made = open_making_folders(request.outputDir);
-    if (!made) return fail_run(output_dir_error(made.error()));
+    if (!made) return fail_run(folder_failure("Failed to create output directory", made.error()));
     const auto output_folder = std::make_shared<const FolderFd>(std::move(*made));
 
     auto input = cached_or_decoded_input(state, request.inputPath);

@@ -39,8 +39,9 @@ Result<records::ConversionResult> run_macro(const std::string& name, const std::
 
     // An output that names the input itself (empty suffix, same extension, no
     // output folder) is refused by the engine before anything is written.
+    // The file name is the macro's, never a link someone left in the folder.
     const auto admitted = admit_conversion(input_path, macro->options);
-    return decode_and_convert(input_path, *output_path, macro->options);
+    return decode_and_convert(input_path, OutputPlace::named_by_program(*output_path), macro->options);
 }
 
 }  // namespace quorvex::converter

@@ -223,7 +223,7 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     // pixels only if the name still leads to the file decoded, unwritten.
     if (decoded && !still_the_decoded_file(input_path, *decoded)) return decode_io::input_changed();
     AtomicWriteOptions write_options;
-    write_options.follow_target_link = !output.confined_below;
+    write_options.follow_target_link = !output.refuses_link_as_file;
     if (auto written = write_file_atomically_in(*folder, output.name, output.path, bytes, write_options); !written) {
         return fail(std::move(written).error(), "Failed to write output file");
     }
@@ -262,9 +262,15 @@ Result<records::ConversionResult> convert_upright(const fs::path& input_path, co
 
 Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
                                                   std::uint64_t input_size, const fs::path& output_path,
+                                                  const records::ConversionOptions& options) {
+    return convert_decoded(input_path, image, input_size, OutputPlace(output_path), options);
+}
+
+Result<records::ConversionResult> convert_decoded(const fs::path& input_path, const DecodedImage& image,
+                                                  std::uint64_t input_size, const OutputPlace& output,
                                                   const records::ConversionOptions& options) try {
     const auto started = std::chrono::steady_clock::now();
-    if (auto ok = check_output(input_path, output_path); !ok) return std::unexpected(std::move(ok).error());
+    if (auto ok = check_output(input_path, output.path); !ok) return std::unexpected(std::move(ok).error());
     std::optional<DecodedImage> turned;
     if (const Orientation turn = output_turn(input_path); turn != Orientation::Upright)
         turned = turn_image(image, turn);
@@ -272,8 +278,8 @@ Result<records::ConversionResult> convert_decoded(const fs::path& input_path, co
     const ResizePlan plan = plan_for({upright.width, upright.height}, options);
     const SourceArea area = SourceArea::whole({upright.width, upright.height});
     const bool was_turned = turned.has_value();
-    return convert_planned(input_path, image, std::move(turned), was_turned, area, plan, input_size, output_path,
-                           options, started);
+    return convert_planned(input_path, image, std::move(turned), was_turned, area, plan, input_size, output, options,
+                           started);
 } catch (const std::bad_alloc&) {
     return not_enough_memory();
 }

@@ -18,6 +18,10 @@ namespace quorvex::converter {
 Result<records::ConversionResult> convert_decoded(const std::filesystem::path& input_path, const DecodedImage& image,
                                                   std::uint64_t input_size, const std::filesystem::path& output_path,
                                                   const records::ConversionOptions& options);
+// The same for an output whose place says which links it may go through.
+Result<records::ConversionResult> convert_decoded(const std::filesystem::path& input_path, const DecodedImage& image,
+                                                  std::uint64_t input_size, const OutputPlace& output,
+                                                  const records::ConversionOptions& options);
 
 // The turn a conversion gives the decoded pixels so that the output shows as
 // the source does: the source's orientation, whatever the output format. The

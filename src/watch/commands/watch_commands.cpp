@@ -29,7 +29,7 @@ Result<WatchStatus> start_watch_folder(WatchState& state, std::shared_ptr<EventS
 
     // Made name by name, so that a deep output folder is made as well.
     if (auto made = open_making_folders(output_dir); !made)
-        return fail("Failed to create output directory: " + made.error().innermost());
+        return std::unexpected(folder_failure("Failed to create output directory", made.error()));
 
     auto counters = std::make_shared<WatchCounters>();
     auto [event_tx, event_rx] = make_channel<WatchNotice>();

@@ -1,5 +1,5 @@
 // Where the conversion commands put their files when the output folder's
-// path is swapped for a link during the run, or is very deep.
+// path is swapped for a link during the run, is very deep, or leads nowhere.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "common/atomic_write.hpp"
 #include "converter/commands/convert_batch.hpp"
+#include "converter/commands/convert_image.hpp"
 #include "converter/commands/convert_multisize.hpp"
 #include "converter/state/converter_state.hpp"
 #include "support/capturing_sink.hpp"
@@ -175,7 +176,7 @@ TEST_F(OutputFolders, BatchWritesIntoOutputFoldersOfAnyDepth) {
         ASSERT_TRUE(result.has_value()) << result.error().joined();
         if (!c.written) {
             ASSERT_EQ(result->failed.size(), 1u);
-            EXPECT_EQ(result->failed[0].error, "Failed to create output directory");
+            EXPECT_EQ(result->failed[0].error, "Failed to create output directory: File name too long");
             EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
             continue;
         }
@@ -190,6 +191,33 @@ TEST_F(OutputFolders, BatchWritesIntoOutputFoldersOfAnyDepth) {
         ::close(written);
         test::remove_tree(dir_, names.front());
     }
+}
+
+// An output folder that is a link to a place that is gone (a data disk not
+// mounted) gives the system's reason, in the one form every command uses;
+// nothing is made where the link leads.
+TEST_F(OutputFolders, OutputFolderLinkedToAPlaceThatIsGoneGivesTheReason) {
+    const fs::path input = dir_ / "a.png";
+    test::write_file_bytes(input, png_bytes(16, 1));
+    fs::create_directory_symlink(dir_ / "unmounted" / "Pictures", dir_ / "Pictures");
+    const std::string reason = "Failed to create output directory: No such file or directory";
+    for (const fs::path& output_dir : {dir_ / "Pictures", dir_ / "Pictures" / "sub"}) {
+        SCOPED_TRACE(output_dir);
+        ConverterState state;
+        const auto single = convert_image(state, input.string(), (output_dir / "a.webp").string(), png_options());
+        ASSERT_FALSE(single.has_value());
+        EXPECT_EQ(single.error().outermost(), reason);
+
+        const auto batch = run(Command::Batch, input, output_dir);
+        ASSERT_TRUE(batch.has_value()) << batch.error().joined();
+        ASSERT_EQ(batch->failed.size(), 1u);
+        EXPECT_EQ(batch->failed[0].error, reason);
+
+        const auto sizes = run(Command::MultiSize, input, output_dir);
+        ASSERT_FALSE(sizes.has_value());
+        EXPECT_EQ(sizes.error().outermost(), reason);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "unmounted"));
 }
 
 }  // namespace

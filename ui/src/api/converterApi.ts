@@ -19,8 +19,9 @@ export const converterApi = {
   getImageInfo: (path: string) => invoke<ImageInfo>("get_image_info", { path }),
   estimateSize: (path: string, options: ConversionOptions) =>
     invoke<SizeEstimate>("estimate_size", { path, options }),
-  convertImage: (inputPath: string, outputPath: string, options: ConversionOptions) =>
-    invoke<ConversionResult>("convert_image", { inputPath, outputPath, options }),
+  /** `outputNamedByProgram`: the page made the file name in a folder, so a link there is refused. */
+  convertImage: (inputPath: string, outputPath: string, options: ConversionOptions, outputNamedByProgram = false) =>
+    invoke<ConversionResult>("convert_image", { inputPath, outputPath, options, outputNamedByProgram }),
   convertBatch: (request: BatchConversionRequest) => invoke<BatchResult>("convert_batch", { request }),
   convertMultisize: (request: MultiSizeRequest) => invoke<BatchResult>("convert_multisize", { request }),
   cancelConversion: () => invoke<null>("cancel_conversion"),

@@ -56,9 +56,10 @@ export async function runConversion(): Promise<void> {
   conversion.setError(null);
   conversion.setLastResult(null);
   try {
-    const outputPath = await resolveOutputPath(image.path, options.format, settings);
-    if (outputPath === null) return;
-    const result = await converterApi.convertImage(image.path, outputPath, options);
+    const output = await resolveOutputPath(image.path, options.format, settings);
+    if (output === null) return;
+    const outputPath = output.path;
+    const result = await converterApi.convertImage(image.path, outputPath, options, output.namedByProgram);
 
     conversion.setLastResult(result);
     const images = useImageStore.getState();

@@ -25,9 +25,12 @@ describe("output path in the default folder", () => {
 });
 
 describe("resolveOutputPath", () => {
-  it("uses the default folder without a dialog", async () => {
+  it("uses the default folder without a dialog, naming the file itself", async () => {
     const fake = installFakeBridge({});
-    expect(await resolveOutputPath("/pics/photo.png", "avif", settings("/out/"))).toBe("/out/photo.avif");
+    expect(await resolveOutputPath("/pics/photo.png", "avif", settings("/out/"))).toEqual({
+      path: "/out/photo.avif",
+      namedByProgram: true,
+    });
     expect(fake.calls).toEqual([]);
   });
 
@@ -43,7 +46,10 @@ describe("resolveOutputPath", () => {
         return message.kind === "dialog.save" ? "/chosen/photo.jpg" : null;
       },
     };
-    expect(await resolveOutputPath("/pics/photo.png", "jpg", given)).toBe("/chosen/photo.jpg");
+    expect(await resolveOutputPath("/pics/photo.png", "jpg", given)).toEqual({
+      path: "/chosen/photo.jpg",
+      namedByProgram: false,
+    });
     expect(fake.calls).toEqual([
       { kind: "dialog.save", options: { defaultPath: "/pics/photo.jpg", filters: [{ name: "JPG", extensions: ["jpg"] }] } },
     ]);

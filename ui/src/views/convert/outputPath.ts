@@ -13,6 +13,12 @@ function folderOf(path: string): string {
   return path.slice(0, Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
 }
 
+/** An output path, and whether the page named the file (in the default folder) rather than the user. */
+export interface OutputTarget {
+  path: string;
+  namedByProgram: boolean;
+}
+
 /**
  * The output path for the image, or null when the user cancels the save dialog. With a
  * default folder no dialog is shown and an existing file of that name is overwritten.
@@ -21,13 +27,16 @@ export async function resolveOutputPath(
   imagePath: string,
   format: OutputFormat,
   settings: AppSettings | null,
-): Promise<string | null> {
+): Promise<OutputTarget | null> {
   const folder = settings?.defaultOutputDir;
-  if (typeof folder === "string" && folder !== "") return outputPathInFolder(folder, imagePath, format);
-  return saveDialog({
+  if (typeof folder === "string" && folder !== "") {
+    return { path: outputPathInFolder(folder, imagePath, format), namedByProgram: true };
+  }
+  const chosen = await saveDialog({
     defaultPath: proposedSavePath(imagePath, format),
     filters: [{ name: format.toUpperCase(), extensions: [format] }],
   });
+  return chosen === null ? null : { path: chosen, namedByProgram: false };
 }
 
 /**

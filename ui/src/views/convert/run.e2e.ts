@@ -48,7 +48,12 @@ describe("a conversion into the default output folder", () => {
     await resultBox(page).getByText("BLORPED!").waitFor();
 
     expect(await conversions(page)).toEqual([
-      { inputPath: PHOTO.path, outputPath: "/home/me/out/photo.webp", options: expect.objectContaining({ format: "webp" }) },
+      {
+        inputPath: PHOTO.path,
+        outputPath: "/home/me/out/photo.webp",
+        options: expect.objectContaining({ format: "webp" }),
+        outputNamedByProgram: true,
+      },
     ]);
     expect(await saveDialogs(page)).toEqual([]);
     await resultBox(page).getByText("Saved 1.43 MB (75.0%)").waitFor();
@@ -114,7 +119,10 @@ describe("a conversion without a default folder", () => {
     expect(await saveDialogs(page)).toEqual([
       { kind: "dialog.save", options: { defaultPath: "/home/me/Pictures/photo.jpg", filters: [{ name: "JPG", extensions: ["jpg"] }] } },
     ]);
-    expect((await conversions(page))[0]).toMatchObject({ outputPath: "/home/me/Desktop/mine.jpg" });
+    expect((await conversions(page))[0]).toMatchObject({
+      outputPath: "/home/me/Desktop/mine.jpg",
+      outputNamedByProgram: false,
+    });
   });
 
   it("a cancelled dialog leaves the view as it was, with no message and nothing recorded", async () => {

@@ -49,6 +49,7 @@ describe("web assets", () => {
     expect(written.slice(25, 28)).toEqual(["/out/og-image.jpg", "/out/twitter-card.jpg", "/out/logo-16.png"]);
     const first = (await invoked(page, "convert_image"))[0].args!;
     expect(first.inputPath).toBe("/pics/logo.png");
+    expect(first.outputNamedByProgram).toBe(true);
     expect(first.options).toMatchObject({ format: "png", quality: 100, resize: { type: "cover", width: 16, height: 16 } });
 
     const dialogs = (await calls(page)).filter((c) => c.kind === "dialog.open") as unknown as Array<{ options: unknown }>;

@@ -66,6 +66,8 @@ describe("a run", () => {
     await act(() => runGenerator(targets, "/in/photo.png", "/out/", webAssetOptions, result.current));
 
     expect(fake.invoked("convert_image").map((a) => a.inputPath)).toEqual(Array(4).fill("/in/photo.png"));
+    // The generator names each file in the chosen folder: a link there is refused.
+    expect(fake.invoked("convert_image").every((a) => a.outputNamedByProgram === true)).toBe(true);
     expect(seen.map((s) => s.output)).toEqual([
       "/out/og-image.jpg",
       "/out/twitter-card.jpg",

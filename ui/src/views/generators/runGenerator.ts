@@ -54,7 +54,7 @@ export async function runGenerator(
   for (const [index, target] of list.entries()) {
     run.beginAsset(index + 1, target.name);
     try {
-      await converterApi.convertImage(source, targetOutputPath(folder, target), optionsFor(target));
+      await converterApi.convertImage(source, targetOutputPath(folder, target), optionsFor(target), true);
       run.markCompleted(target.name);
     } catch (error) {
       run.markErrored(target.name, errorText(error));
