@@ -44,6 +44,10 @@ public:
     }
     Result<std::uint8_t*> rows_to_fill(std::uint32_t count) override { return resize_->rows_to_fill(count); }
     Status take(std::uint32_t count) override { return resize_->push(count); }
+    bool run_on_rows(PixelStep step) override {
+        resize_->run_on_rows(std::move(step));
+        return true;
+    }
 
     bool streaming() const { return resize_.has_value(); }
     Result<DecodedImage> finish() { return resize_->finish(); }

@@ -13,7 +13,19 @@ std::uint32_t SrgbRows::accept(PixelLayout layout, Dimensions size) {
     }
     accepted_ = true;
     width_ = size.width;
-    return next_.accept(layout, size);
+    const std::uint32_t rows = next_.accept(layout, size);
+    if (rows != 0 && conversion_) {
+        // The step owns its conversion: the last band may be converted after
+        // the decode, and this sink with it, has ended.
+        try {
+            run_by_next_ = next_.run_on_rows([conversion = *conversion_](std::uint8_t* pixels, std::size_t count) {
+                conversion.convert(pixels, pixels, count);
+            });
+        } catch (const std::exception&) {
+            run_by_next_ = false;  // converted here, as the rows arrive
+        }
+    }
+    return rows;
 }
 
 Result<std::uint8_t*> SrgbRows::rows_to_fill(std::uint32_t count) {
@@ -23,7 +35,7 @@ Result<std::uint8_t*> SrgbRows::rows_to_fill(std::uint32_t count) {
 }
 
 Status SrgbRows::take(std::uint32_t count) {
-    if (conversion_) conversion_->convert(rows_, rows_, std::size_t{count} * width_);
+    if (conversion_ && !run_by_next_) conversion_->convert(rows_, rows_, std::size_t{count} * width_);
     return next_.take(count);
 }
 

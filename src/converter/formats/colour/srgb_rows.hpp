@@ -1,6 +1,8 @@
 #pragma once
 // A row sink between a streaming decoder and the next sink that brings each
-// band to sRGB before handing it on, while the rows are still in cache.
+// band to sRGB before the next one reads it: on the thread that resizes the
+// band when the next sink offers to, so the decoding thread is not held up,
+// or here while the rows are still in cache.
 
 #include <cstdint>
 #include <optional>
@@ -31,6 +33,7 @@ private:
     const SourceColour& colour_;
     std::optional<SrgbConversion> conversion_;
     bool accepted_ = false;
+    bool run_by_next_ = false;  // the next sink converts the rows itself
     std::uint32_t width_ = 0;
     std::uint8_t* rows_ = nullptr;
 };

@@ -2,12 +2,18 @@
 // A receiver of a picture's rows in order, so that a decoder never has to
 // hold the whole picture when its reader only needs a few rows at a time.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "common/error.hpp"
 #include "converter/formats/decoded_image.hpp"
 
 namespace quorvex::converter {
+
+// Work every pixel of the rows needs before anything reads them, done in
+// place on `count` packed pixels of the accepted layout.
+using PixelStep = std::function<void(std::uint8_t* pixels, std::size_t count)>;
 
 class RowSink {
 public:
@@ -26,6 +32,11 @@ public:
     // The rows asked for last are written. An error ends the decode. Never
     // throws.
     virtual Status take(std::uint32_t count) = 0;
+
+    // Offered after accept(): the sink may run `step` on the rows itself,
+    // off the decoding thread and only on the pixels it reads. Answers
+    // whether it will; the rows are then handed over without it.
+    virtual bool run_on_rows(PixelStep /*step*/) { return false; }
 };
 
 }  // namespace quorvex::converter

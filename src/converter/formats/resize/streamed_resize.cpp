@@ -69,6 +69,7 @@ struct StreamedResize::State {
     // other is resized.
     bool direct = false;
     UninitVector<std::uint8_t> staging[2];
+    PixelStep step;  // on each arrived row first, when set
 
     // Decoder side: rows handed over, rows asked for.
     std::uint32_t received = 0;
@@ -81,7 +82,7 @@ struct StreamedResize::State {
     std::condition_variable changed;
     bool posted = false;
     bool stopping = false;
-    const std::uint8_t* posted_rows = nullptr;
+    std::uint8_t* posted_rows = nullptr;
     std::uint32_t posted_first = 0;
     std::uint32_t posted_count = 0;
     std::uint32_t next_out = 0;
@@ -124,13 +125,14 @@ struct StreamedResize::State {
     // One band of arrived rows [first, first + count) into the ring, then
     // every output row it completes. Runs on the resizing thread, one band at
     // a time. Only the columns the passes read are converted.
-    void resize_band(const std::uint8_t* staged, std::uint32_t first, std::uint32_t count) {
+    void resize_band(std::uint8_t* staged, std::uint32_t first, std::uint32_t count) {
         const BandResize& p = *passes;
         const std::size_t columns = p.columns();
         const std::size_t skipped = std::size_t{p.first_column()} * in_pixel_bytes;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t r = first + i;
-            const std::uint8_t* in = direct ? nullptr : staged + i * in_row_bytes + skipped;
+            std::uint8_t* in = direct ? nullptr : staged + i * in_row_bytes + skipped;
+            if (step) step(direct ? read_row8(r) : in, columns);
             if (p.vertical_first()) {
                 std::uint8_t* row = read_row8(r);
                 if (!direct) convert_pixels_to_8bit(layout, in, columns, channels, row);
@@ -176,7 +178,7 @@ struct StreamedResize::State {
     }
 
     // Hands a band to the resizing thread (resized here when there is none).
-    void post(const std::uint8_t* rows, std::uint32_t first, std::uint32_t count) {
+    void post(std::uint8_t* rows, std::uint32_t first, std::uint32_t count) {
         if (!worker.joinable()) {
             try {
                 worker = std::thread([this] { run_worker(); });
@@ -277,6 +279,8 @@ Result<StreamedResize> StreamedResize::create(PixelLayout layout, Dimensions sou
 
 std::uint32_t StreamedResize::band_rows() const { return state_->band; }
 
+void StreamedResize::run_on_rows(PixelStep step) { state_->step = std::move(step); }
+
 Result<std::uint8_t*> StreamedResize::rows_to_fill(std::uint32_t count) {
     State& s = *state_;
     if (s.asked != 0 || count == 0 || count > s.band || count > s.sh - s.received || s.received % s.band != 0)
@@ -294,7 +298,7 @@ Status StreamedResize::push(std::uint32_t count) {
     if (count == 0 || count != s.asked) return fail("rows handed over that were not asked for");
     s.asked = 0;
     const std::uint32_t first = s.received;
-    const std::uint8_t* staged = s.direct ? nullptr : s.staging[(first / s.band) % 2].data();
+    std::uint8_t* staged = s.direct ? nullptr : s.staging[(first / s.band) % 2].data();
     s.wait();
     s.received += count;
     // The resizing thread only reads the weights and this band, and writes

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/error.hpp"
+#include "converter/formats/decode/row_sink.hpp"
 #include "converter/formats/decoded_image.hpp"
 #include "converter/formats/resize/scale_window.hpp"
 #include "records/conversion_options.hpp"
@@ -32,6 +33,11 @@ public:
 
     // How many source rows to push at a time (the last push may hold fewer).
     std::uint32_t band_rows() const;
+
+    // `step` runs on each pushed row, on the resizing thread, before
+    // anything reads it, and only on the columns the resize reads. Set it
+    // before the first push.
+    void run_on_rows(PixelStep step);
 
     // Where the next `count` source rows (at most a band) go, packed, in the
     // source layout.

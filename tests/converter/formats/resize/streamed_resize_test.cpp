@@ -52,11 +52,13 @@ const std::uint8_t* bytes_of(const DecodedImage& image) {
     return std::visit([](const auto& v) { return reinterpret_cast<const std::uint8_t*>(v.data()); }, image.samples);
 }
 
-// Feeds `image` band by band, as a decoder does.
+// Feeds `image` band by band, as a decoder does, with `step` to run on the
+// rows when given.
 Result<DecodedImage> stream(const DecodedImage& image, const SourceArea& area, const ScaleWindow& window,
-                            ResizeAlgorithm algorithm) {
+                            ResizeAlgorithm algorithm, PixelStep step = {}) {
     auto resize = StreamedResize::create(image.layout, {image.width, image.height}, area, window, algorithm);
     if (!resize) return std::unexpected(resize.error());
+    if (step) resize->run_on_rows(std::move(step));
     const std::size_t row_bytes = std::size_t{image.width} * channel_count(image.layout) * bytes_per_sample(image.layout);
     for (std::uint32_t y = 0; y < image.height;) {
         const std::uint32_t count = std::min(resize->band_rows(), image.height - y);
@@ -140,6 +142,51 @@ TEST(StreamedResize, MatchesTheWholePictureStepOnWindowsAndOverhangs) {
             EXPECT_EQ(streamed->height, c.window.kept.height);
             EXPECT_TRUE(streamed->u8() == whole->u8());
         }
+    }
+}
+
+// A step handed to the resizer (a colour conversion) is run on every row it
+// reads before the passes do, and on no column it leaves out: the pixels are
+// those of the whole picture stepped, then scaled.
+TEST(StreamedResize, RunsAStepOnTheRowsBeforeTheirPasses) {
+    struct Case {
+        PixelLayout layout;
+        Dimensions source;
+        ScaleWindow window;
+    };
+    // Vertical pass first (8-bit rows straight into the ring), horizontal
+    // first (narrowed on arrival), staged 16-bit rows, a crop of the middle.
+    const std::vector<Case> cases{
+        {PixelLayout::Rgb8, {301, 203}, ScaleWindow::whole({97, 64})},
+        {PixelLayout::Rgba8, {700, 90}, ScaleWindow::whole({20, 81})},
+        {PixelLayout::Rgb16, {200, 150}, ScaleWindow::whole({199, 20})},
+        {PixelLayout::Rgb8, {900, 300}, ScaleWindow::centred({300, 100}, {64, 100})},
+    };
+    unsigned seed = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source.width) + "x" + std::to_string(c.source.height) + " layout " +
+                     std::to_string(static_cast<int>(c.layout)));
+        const std::size_t pixel_bytes = std::size_t{channel_count(c.layout)} * bytes_per_sample(c.layout);
+        std::size_t stepped = 0;
+        const auto invert = [&](std::uint8_t* pixels, std::size_t count) {
+            for (std::size_t i = 0; i < count * pixel_bytes; ++i) pixels[i] = static_cast<std::uint8_t>(~pixels[i]);
+            stepped += count;
+        };
+        const DecodedImage image = test_image(c.layout, c.source.width, c.source.height, seed++);
+        DecodedImage inverted = image;
+        auto* bytes = const_cast<std::uint8_t*>(bytes_of(inverted));
+        for (std::size_t i = 0; i < inverted.pixel_count() * pixel_bytes; ++i)
+            bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+
+        const SourceArea area = SourceArea::whole(c.source);
+        const auto whole = scale_image(inverted, area, c.window, ResizeAlgorithm::Lanczos);
+        const auto streamed = stream(image, area, c.window, ResizeAlgorithm::Lanczos, invert);
+        ASSERT_OK(whole);
+        ASSERT_OK(streamed);
+        EXPECT_TRUE(streamed->u8() == whole->u8());
+        EXPECT_GT(stepped, 0u);
+        EXPECT_LE(stepped, image.pixel_count());
+        if (c.window.kept.width < c.window.scaled.width) EXPECT_LT(stepped, image.pixel_count());
     }
 }
 
