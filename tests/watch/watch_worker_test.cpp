@@ -387,16 +387,23 @@ TEST_F(WatchWorkerTest, PhotosOfAFolderRenamedInsideTheTreeAreEachConvertedOnce)
         start(true);
 
         std::future<void> renamed;
+        std::promise<void> copied;
         if (c.when == When::WhileFirstIsWritten) {
             // The output's folder is made once the photo is read and encoded;
-            // the next photo waits until the folder is renamed.
-            renamed = once_folder_appears(out_, "New Folder", rename);
+            // the next photo waits until the folder is renamed. On a busy
+            // machine the first photo may settle before the last is copied:
+            // the rename waits for the copy, as a file manager's would.
+            renamed = once_folder_appears(out_, "New Folder", [rename, done = copied.get_future().share()] {
+                done.wait();
+                rename();
+            });
             sink_->on_emit = [done = renamed.share()] { done.wait_for(test::kWaitLimit); };
         }
         fs::create_directories(from);
         // Big enough there that the rename lands while the first output is still written.
         const std::uint32_t side = c.when == When::WhileFirstIsWritten ? 1024 : 16;
         for (std::uint32_t i = 0; i < photos.size(); ++i) write_png(from / photos[i], i + 1, side);
+        copied.set_value();
         if (c.when == When::RightAfterCopy) rename();
         if (c.when == When::WithinQuietTime) {
             std::this_thread::sleep_for(WATCH_DEBOUNCE_MS / 4);

@@ -209,14 +209,6 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     std::vector<std::uint8_t> bytes = std::move(*encoded);
     if (options.stripMetadata && is_jpeg_output(options.format)) bytes = strip_jpeg_segments(bytes);
 
-    // The file is written into the folder opened here, whatever its path
-    // leads to by then.
-    auto folder = open_output_folder(output, "Failed to create output directory");
-    if (!folder) return std::unexpected(std::move(folder).error());
-    if (struct stat st {}; ::fstatat(folder->get(), output.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
-        return fail("Output path resolves to a directory, expected a file: " + display_path(output.path));
-    }
-
     // newSize counts the encoder's bytes; the EXIF block is spliced in
     // memory so that the file is written once, whole or not at all.
     const std::uint64_t new_size = bytes.size();
@@ -225,7 +217,16 @@ Result<records::ConversionResult> convert_planned(const fs::path& input_path, co
     }
     // The turn and the EXIF block were read by name: they belong to these
     // pixels only if the name still leads to the file decoded, unwritten.
+    // Checked before the output's folder is made, which a refusal leaves alone.
     if (decoded && !still_the_decoded_file(input_path, *decoded)) return decode_io::input_changed();
+
+    // The file is written into the folder opened here, whatever its path
+    // leads to by then.
+    auto folder = open_output_folder(output, "Failed to create output directory");
+    if (!folder) return std::unexpected(std::move(folder).error());
+    if (struct stat st {}; ::fstatat(folder->get(), output.name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+        return fail("Output path resolves to a directory, expected a file: " + display_path(output.path));
+    }
     AtomicWriteOptions write_options;
     write_options.follow_target_link = !output.refuses_link_as_file;
     if (auto written = write_file_atomically_in(*folder, output.name, output.path, bytes, write_options); !written) {
