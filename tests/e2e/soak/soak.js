@@ -64,7 +64,8 @@ async function step(name, body) {
   save();
 }
 
-const historyCount = () => JSON.parse(localStorage.getItem("quorvex-history") ?? "null")?.state?.entries?.length ?? 0;
+// The history keeps the last 100 entries: a new conversion shows as a new newest one.
+const newestEntry = () => JSON.stringify(JSON.parse(localStorage.getItem("quorvex-history") ?? "null")?.state?.entries?.[0] ?? null);
 
 async function idle(seconds) {
   await sleep(seconds * 1000);
@@ -77,7 +78,7 @@ async function convertOne(path, format) {
   const name = path.split("/").pop();
   await click("button", "CONVERT");
   await waitForRole("heading", "CONVERSION SETTINGS", 30000);
-  const before = historyCount();
+  const before = newestEntry();
   await dialogs.answer(path);
   const change = byRole("button", "Browse for a different image");
   if (change) clickElement(change);
@@ -85,7 +86,7 @@ async function convertOne(path, format) {
   await waitForRole("heading", name, 60000);
   await click("button", format);
   await click("button", "BLORP & SAVE!", 60000);
-  await waitUntil(() => historyCount() > before, "the conversion of " + name, 300000);
+  await waitUntil(() => newestEntry() !== before, "the conversion of " + name, 300000);
   state.singles++;
 }
 
