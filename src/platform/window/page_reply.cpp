@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include "platform/window/main_thread.hpp"
@@ -19,50 +18,15 @@ JSCContext* answer_context() {
     return context;
 }
 
-// The answer's value, built item by item with strings handed over as new
-// strings, not read by the script engine's JSON reader (which shares short
-// strings through the engine's string table): answers so read, and handed to
-// WebKit after the message's handler had returned, ended in faults inside the
-// engine's string table within minutes of steady use.
-JSCValue* make_value(JSCContext* context, const nlohmann::json& item) {
-    using Type = nlohmann::json::value_t;
-    switch (item.type()) {
-        case Type::boolean:
-            return jsc_value_new_boolean(context, item.get<bool>());
-        case Type::number_integer:
-        case Type::number_unsigned:
-        case Type::number_float:
-            return jsc_value_new_number(context, item.get<double>());
-        case Type::string: {
-            const auto& text = item.get_ref<const std::string&>();
-            GBytes* bytes = g_bytes_new(text.data(), text.size());
-            JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-            g_bytes_unref(bytes);
-            return value;
-        }
-        case Type::array: {
-            GPtrArray* items = g_ptr_array_new_with_free_func(g_object_unref);
-            for (const auto& element : item) g_ptr_array_add(items, make_value(context, element));
-            JSCValue* value = jsc_value_new_array_from_garray(context, items);
-            g_ptr_array_unref(items);
-            return value;
-        }
-        case Type::object: {
-            JSCValue* value = jsc_value_new_object(context, nullptr, nullptr);
-            for (const auto& [key, element] : item.items()) {
-                JSCValue* property = make_value(context, element);
-                jsc_value_object_set_property(value, key.c_str(), property);
-                g_object_unref(property);
-            }
-            return value;
-        }
-        default:
-            return jsc_value_new_null(context);
-    }
-}
-
 JSCValue* value_from_json(const std::string& json) {
-    return make_value(answer_context(), nlohmann::json::parse(json, nullptr, false));
+    JSCContext* context = answer_context();
+    JSCValue* value = jsc_value_new_from_json(context, json.c_str());
+    if (!value || jsc_context_get_exception(context)) {
+        jsc_context_clear_exception(context);
+        if (value) g_object_unref(value);
+        value = jsc_value_new_null(context);
+    }
+    return value;
 }
 
 }  // namespace
