@@ -1,4 +1,4 @@
-# Entry points: `make run`, `make test`, `make bench`, `make fuzz`.
+# Entry points: `make run`, `make test`, `make bench`, `make fuzz`, `make soak`.
 # Each installs what is missing first (scripts/install-deps.sh).
 
 JOBS      ?= $(shell nproc)
@@ -8,9 +8,12 @@ BENCHDIR  ?= build-bench
 FUZZDIR   ?= build-fuzz
 FUZZCOVDIR ?= build-fuzz-cov
 FUZZ_SECONDS ?= 60
+SOAK_MINUTES ?= 30
+SOAK_BUILD   ?= $(ASAN)
+SOAK_DEBUG   ?= gdb
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps ui-deps build run test test-asan bench fuzz fuzz-coverage install-desktop clean
+.PHONY: all deps ui-deps build run test test-asan bench fuzz fuzz-coverage soak install-desktop clean
 
 all: build
 
@@ -47,6 +50,20 @@ bench: deps ui-deps
 	cmake -S . -B $(BENCHDIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=OFF -DQUORVEX_BENCH=ON -DQUORVEX_DESKTOP=OFF
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	bash bench/run.sh $(BENCHDIR)
+
+# The desktop program in the real window for SOAK_MINUTES, doing what a user
+# does, under gdb (SOAK_DEBUG=core: core files kept instead). Not part of
+# `make test`. SOAK_BUILD=build-release soaks a release build (made here).
+soak: deps ui-deps
+	@bash scripts/install-deps.sh --soak
+	@if [ "$(SOAK_BUILD)" = "$(ASAN)" ]; then \
+		cmake -S . -B $(SOAK_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEX_SANITIZE=ON -DQUORVEX_TESTS=ON; \
+	else \
+		cmake -S . -B $(SOAK_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQUORVEX_TESTS=ON; \
+	fi
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target quorvex_e2e e2e_drag_source
+	SOAK_MINUTES=$(SOAK_MINUTES) SOAK_DEBUG=$(SOAK_DEBUG) ASAN_OPTIONS=detect_leaks=0 \
+		bash tests/e2e/soak/run_soak.sh $(SOAK_BUILD) /tmp/quorvex-soak/$(notdir $(SOAK_BUILD))
 
 # libFuzzer targets, each run for FUZZ_SECONDS.
 fuzz:

@@ -29,11 +29,14 @@ PACKAGES=(
   fonts-comic-neue python3-fonttools
 )
 
-# Only for `make bench` and `make fuzz`.
+# Only for `make bench`, `make soak` and `make fuzz`.
 if [[ " $* " == *" --bench "* ]]; then
   PACKAGES+=(libvips-dev libvips-tools hyperfine time)
   PACKAGES+=(libmimalloc2.0)  # bench/avif/heap_candidates.sh
   PACKAGES+=(python3-numpy python3-pil)  # bench/convert/ssim.py
+fi
+if [[ " $* " == *" --soak "* ]]; then
+  PACKAGES+=(gdb)  # tests/e2e/soak: a fault's backtrace
 fi
 if [[ " $* " == *" --fuzz "* ]]; then
   PACKAGES+=(clang-16 libclang-rt-16-dev llvm-16)  # llvm-16: llvm-profdata and llvm-cov

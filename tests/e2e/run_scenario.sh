@@ -8,6 +8,8 @@
 # A phase passes when the program logged its start-up line and every check of
 # the script held, and exited with status 0. scenarios/<name>.sh, when there,
 # is sourced first and may define setup, during and verify (README.md).
+# E2E_SCENARIOS names another folder of scenarios (with its lib.js), and
+# E2E_WRAPPER shell words to run the program under (e.g. a debugger).
 set -euo pipefail
 if [[ -z ${E2E_UNDER_XVFB:-} ]]; then
   export E2E_UNDER_XVFB=1
@@ -18,7 +20,8 @@ export SCENARIO=$1
 bin=$(realpath "$2")
 export ARTEFACTS=$(realpath -m "$3") CORPUS=$4 DRAG_SOURCE=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
-scenarios=$here/scenarios
+scenarios=${E2E_SCENARIOS:-$here/scenarios}
+eval "wrapper=(${E2E_WRAPPER:-})"
 rm -rf "$ARTEFACTS"
 mkdir -p "$ARTEFACTS"
 
@@ -78,7 +81,7 @@ for index in "${!phases[@]}"; do
 
   # Started in $WORK, so a scenario can give paths relative to it, as typed in a terminal.
   (cd "$WORK" && QUORVEX_E2E_SCRIPT=$script QUORVEX_E2E_ARTEFACTS=$ARTEFACTS QUORVEX_E2E_CLOSE_FILE=$close_file \
-    exec "$bin" "${args[@]}") >"$PHASE_STDOUT" 2>"$PHASE_STDERR" &
+    exec "${wrapper[@]}" "$bin" "${args[@]}") >"$PHASE_STDOUT" 2>"$PHASE_STDERR" &
   pid=$!
   export PROGRAM_PID=$pid
   deadline=$((SECONDS + timeout))

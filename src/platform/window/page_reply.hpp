@@ -7,14 +7,15 @@
 #include <string>
 
 typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
-typedef struct _JSCContext JSCContext;
 
 namespace quorvex::window {
 
 class PageReply {
 public:
-    // Takes a reference to `reply`; `context` is the calling page's script context.
-    PageReply(WebKitScriptMessageReply* reply, JSCContext* context);
+    // Takes a reference to `reply`. Nothing else of the message is kept: its
+    // value, and the script context that value lives in, are WebKit's and
+    // valid only while the message's handler runs.
+    explicit PageReply(WebKitScriptMessageReply* reply);
 
     // Resolves the page's promise with the value of a JSON text.
     void resolve_json(std::string json) const;

@@ -174,10 +174,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         webkit_script_message_reply_return_error_message(reply, "Calls are accepted only from the application's page");
         return TRUE;
     }
+    // The value is read here and not kept: it, and its context, end with this handler.
     gchar* json = jsc_value_to_json(value, 0);
     std::string message = json ? json : "null";
     g_free(json);
-    PageReply page_reply(reply, jsc_value_get_context(value));
+    PageReply page_reply(reply);
     if (impl->options.message_handler) {
         impl->options.message_handler(message, page_reply);
     } else {

@@ -108,6 +108,7 @@ std::optional<std::optional<std::vector<std::string>>> dialog_answer(const json&
 }  // namespace
 
 bool handle_native_call(NativeCallContext& context, const std::string& message_json, desktop::CallReply& reply) {
+    ++context.calls;
     const json message = json::parse(message_json, nullptr, false);
     if (!message.is_object()) return false;
     const std::string kind = text_of(message, "kind");
@@ -157,6 +158,19 @@ bool handle_native_call(NativeCallContext& context, const std::string& message_j
         const auto result = message.find("result");
         context.result_at_page_end = result != message.end() ? result->dump() : std::string();
         resolve(reply, nullptr);
+    } else if (kind == "e2e.reload") {
+        resolve(reply, nullptr);
+        // After this turn, so the answer is on its way before the page goes.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            [](gpointer data) -> gboolean {
+                auto* context = static_cast<NativeCallContext*>(data);
+                if (context->reload_page) context->reload_page();
+                return G_SOURCE_REMOVE;
+            },
+            &context, nullptr);
+    } else if (kind == "e2e.calls") {
+        resolve(reply, context.calls);
     } else {
         reply.reject("Command " + kind + " not known to the end-to-end program");
     }

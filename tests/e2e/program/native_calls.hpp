@@ -14,7 +14,12 @@
 //                                  as shown; answers with its path
 //   e2e.expectPageEnd {result}     the phase's result should the page end for
 //                                  good (its web process ends, no reload)
+//   e2e.reload     {}              loads the page anew once this call is
+//                                  answered; the script runs again from the top
+//   e2e.calls      {}              the number of page calls so far, all kinds
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +34,8 @@ struct NativeCallContext {
     std::weak_ptr<window::WebWindow> window;
     std::string artefacts;
     std::string result_at_page_end;  // JSON, from e2e.expectPageEnd
+    std::function<void()> reload_page;  // main thread
+    std::uint64_t calls = 0;            // every page call seen, this one included
 };
 
 // Answers the call when its kind starts with "e2e."; false otherwise.

@@ -47,6 +47,7 @@ void close_when_told(const std::shared_ptr<window::WebWindow>& window) {
 struct ScriptRuns {
     bool waiting_for_load = true;
     int page_ends = 0;
+    int reloads = 0;  // asked for by the script (e2e.reload)
 };
 ScriptRuns runs;
 
@@ -61,8 +62,10 @@ void run_script(const std::shared_ptr<window::WebWindow>& window) {
         return;
     }
     log::info(kTarget, "e2e script started");
-    const int ends_before = runs.page_ends;
-    window->call_async_function(body.str(), [weak = std::weak_ptr(window), ends_before](Result<std::string> result) {
+    const int page_ends_before = runs.page_ends;
+    const int ends_before = runs.page_ends + runs.reloads;
+    window->call_async_function(body.str(), [weak = std::weak_ptr(window), ends_before,
+                                             page_ends_before](Result<std::string> result) {
         if (result) {
             log::info(kTarget, "e2e result: {}", *result);
             if (auto w = weak.lock()) close_when_told(w);
@@ -74,20 +77,22 @@ void run_script(const std::shared_ptr<window::WebWindow>& window) {
             std::weak_ptr<window::WebWindow> window;
             std::string error;
             int ends_before;
+            int page_ends_before;
         };
         g_timeout_add_full(
             G_PRIORITY_DEFAULT, 1000,
             [](gpointer data) -> gboolean {
                 auto* f = static_cast<Failure*>(data);
-                if (runs.page_ends > f->ends_before) {
-                    log::info(kTarget, "e2e script interrupted: the page's web process ended");
+                if (runs.page_ends + runs.reloads > f->ends_before) {
+                    log::info(kTarget, "e2e script interrupted: {}",
+                              runs.page_ends > f->page_ends_before ? "the page's web process ended" : "the page was loaded anew");
                 } else {
                     log::warn(kTarget, "e2e script failed: {}", f->error);
                     if (auto w = f->window.lock()) close_when_told(w);
                 }
                 return G_SOURCE_REMOVE;
             },
-            new Failure{weak, result.error().outermost(), ends_before},
+            new Failure{weak, result.error().outermost(), ends_before, page_ends_before},
             [](gpointer data) { delete static_cast<Failure*>(data); });
     });
 }
@@ -114,8 +119,12 @@ void finish_without_page(NativeCallContext& context) {
 
 desktop::StartupHooks scenario_hooks() {
     // Lives until the process ends, as the shell does.
-    static NativeCallContext context{
-        .dialogs = nullptr, .window = {}, .artefacts = env_or_empty("QUORVEX_E2E_ARTEFACTS"), .result_at_page_end = {}};
+    static NativeCallContext context{.dialogs = nullptr,
+                                     .window = {},
+                                     .artefacts = env_or_empty("QUORVEX_E2E_ARTEFACTS"),
+                                     .result_at_page_end = {},
+                                     .reload_page = {},
+                                     .calls = 0};
 
     desktop::StartupHooks hooks;
     hooks.services = [](desktop::ShellServices& window_services) {
@@ -133,6 +142,13 @@ desktop::StartupHooks scenario_hooks() {
         if (!runs.waiting_for_load) return;
         runs.waiting_for_load = false;
         run_script(window);
+    };
+    context.reload_page = [] {
+        auto window = context.window.lock();
+        if (!window) return;
+        ++runs.reloads;
+        runs.waiting_for_load = true;
+        window->reload();
     };
     hooks.web_process_ended = [](bool reloading) {
         ++runs.page_ends;
