@@ -33,8 +33,8 @@ inline cmsHPROFILE open_rgb_profile(const RgbSpace& space) {
     return profile;
 }
 
-inline ByteVector icc_of(const RgbSpace& space) {
-    cmsHPROFILE profile = open_rgb_profile(space);
+// The bytes of `profile`, which is closed.
+inline ByteVector saved_and_closed(cmsHPROFILE profile) {
     cmsUInt32Number size = 0;
     cmsSaveProfileToMem(profile, nullptr, &size);
     ByteVector bytes(size);
@@ -42,6 +42,8 @@ inline ByteVector icc_of(const RgbSpace& space) {
     cmsCloseProfile(profile);
     return bytes;
 }
+
+inline ByteVector icc_of(const RgbSpace& space) { return saved_and_closed(open_rgb_profile(space)); }
 
 // A non-interlaced PNG of `channels` (1 grey, 3 RGB) at `depth` (8 or 16)
 // bits from samples given in 16-bit units (an 8-bit file keeps their high

@@ -14,6 +14,7 @@
 #include "converter/formats/decode/read_input.hpp"
 #include "support/icc_embedding.hpp"
 #include "support/result_matchers.hpp"
+#include "support/rgb_profiles.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace quorvex::converter {
@@ -60,12 +61,7 @@ ByteVector cmyk_lut_profile(unsigned grid) {
     write_table(profile, cmsSigAToB0Tag, grid, 4, 3, inks_to_lab);
     write_table(profile, cmsSigBToA0Tag, 17, 3, 4, lab_to_inks);
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    ByteVector bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return test::saved_and_closed(profile);
 }
 
 // The ramp's inks through the profile by lcms2 alone, as a photo editor

@@ -57,15 +57,19 @@ std::vector<std::uint8_t> sample_pixels(unsigned channels, std::size_t random_co
     return pixels;
 }
 
+// lcms2's transform on 16 bits, unoptimised: the reference the tables follow.
+cmsHTRANSFORM exact_transform(cmsHPROFILE source, cmsHPROFILE srgb) {
+    return cmsCreateTransform(source, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
+                              cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOOPTIMIZE);
+}
+
 TEST(MatrixShaper, GivesLcmsLevelsWithinOne) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     for (const ProfileCase& profile_case : kProfiles) {
         cmsHPROFILE source = make_profile(profile_case);
         const auto shaper = MatrixShaper8::build(source, srgb);
         ASSERT_TRUE(shaper) << profile_case.name;
-        cmsHTRANSFORM exact = cmsCreateTransform(source, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
-                                                 cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION |
-                                                     cmsFLAGS_NOOPTIMIZE);
+        cmsHTRANSFORM exact = exact_transform(source, srgb);
         ASSERT_NE(exact, nullptr);
         for (const unsigned channels : {3u, 4u}) {
             SCOPED_TRACE(std::string(profile_case.name) + ", " + std::to_string(channels) + " channels");
@@ -106,9 +110,7 @@ TEST(MatrixShaper16, FollowsLcmsExactTransformOnSixteenBits) {
         cmsHPROFILE source = make_profile(profile_case);
         const auto shaper = MatrixShaper16::build(source, srgb);
         ASSERT_TRUE(shaper) << profile_case.name;
-        cmsHTRANSFORM exact = cmsCreateTransform(source, TYPE_RGB_16, srgb, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC,
-                                                 cmsFLAGS_NOCACHE | cmsFLAGS_BLACKPOINTCOMPENSATION |
-                                                     cmsFLAGS_NOOPTIMIZE);
+        cmsHTRANSFORM exact = exact_transform(source, srgb);
         ASSERT_NE(exact, nullptr);
         for (const unsigned channels : {3u, 4u}) {
             SCOPED_TRACE(std::string(profile_case.name) + ", " + std::to_string(channels) + " channels");
