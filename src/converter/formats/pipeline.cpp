@@ -337,7 +337,7 @@ Result<records::ConversionResult> decode_and_convert(const fs::path& input_path,
         done.resize_width = resized->width;
         done.resize_height = resized->height;
         done.crop = false;
-        // Converted to sRGB band by band by the decoder.
+        // Brought to sRGB band by band before the resize read them.
         resized->converted_to_srgb = input->image.converted_to_srgb;
         return convert_planned(input_path, *resized, std::nullopt, false,
                                SourceArea::whole({resized->width, resized->height}), done, input->file_size,
