@@ -39,7 +39,8 @@ struct UpdaterConfig {
 
 inline constexpr const char* kPageScheme = "quorvex";
 inline constexpr const char* kAssetScheme = "quorvex-asset";
-inline constexpr const char* kBridgeHandlerName = "quorvex";
+// The global through which the page posts its calls (ui/src/bridge).
+inline constexpr const char* kBridgeGlobal = "__QUORVEX_NATIVE__";
 
 struct AppContext {
     PackageInfo package;

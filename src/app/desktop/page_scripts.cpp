@@ -7,7 +7,7 @@ const char* shell_page_script() {
   'use strict';
   var post = function (message) {
     try {
-      return window.webkit.messageHandlers.quorvex.postMessage(message);
+      return window.__QUORVEX_NATIVE__.postMessage(message);
     } catch (e) {
       return Promise.reject(e);
     }

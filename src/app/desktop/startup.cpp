@@ -86,8 +86,9 @@ Status create_main_window(Shell& shell) {
     options.cache_dir = web_data / "cache";
     options.page_scheme = kPageScheme;
     options.asset_scheme = kAssetScheme;
-    options.message_handler_name = kBridgeHandlerName;
-    options.user_script = shell_page_script();
+    options.bridge_global = kBridgeGlobal;
+    options.user_scripts = {shell_page_script()};
+    if (!shell.hooks.page_script.empty()) options.user_scripts.push_back(shell.hooks.page_script);
     options.icon_png = context.icon_png;
 
     options.page_handler = [&context](const std::string& path) {

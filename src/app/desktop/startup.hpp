@@ -24,6 +24,8 @@ struct StartupHooks {
     std::function<std::unique_ptr<ShellServices>(ShellServices& window_services)> services;
     // Sees each call of the page before the router; true when it answered it.
     std::function<bool(const std::string& message_json, CallReply& reply)> page_call;
+    // A script added to every load of the page, after the shell's own.
+    std::string page_script;
     // Runs each time the page has finished loading.
     std::function<void(const std::shared_ptr<window::WebWindow>& window)> page_loaded;
     // Runs when the page's web process has ended, before the page is reloaded

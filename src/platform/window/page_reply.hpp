@@ -6,18 +6,17 @@
 #include <memory>
 #include <string>
 
-typedef struct _WebKitScriptMessageReply WebKitScriptMessageReply;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
 
 namespace quorvex::window {
 
 class PageReply {
 public:
-    // Takes a reference to `reply`. Nothing else of the message is kept: its
-    // value, and the script context that value lives in, are WebKit's and
-    // valid only while the message's handler runs.
-    explicit PageReply(WebKitScriptMessageReply* reply);
+    // Takes a reference to `request`: the page's call, answered as its response.
+    explicit PageReply(WebKitURISchemeRequest* request);
 
-    // Resolves the page's promise with the value of a JSON text.
+    // Resolves the page's promise with the value of a JSON text (null when
+    // the text is no JSON).
     void resolve_json(std::string json) const;
     // Rejects the page's promise with an error carrying `message`.
     void reject(std::string message) const;

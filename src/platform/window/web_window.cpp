@@ -1,21 +1,16 @@
 #include "platform/window/web_window.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
+#include <deque>
 #include <exception>
 #include <functional>
-#include <system_error>
 
-#include <gio/gunixinputstream.h>
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include "platform/window/main_thread.hpp"
+#include "platform/window/scheme_answer.hpp"
 #include "platform/window/uri_list.hpp"
 
 namespace quorvex::window {
@@ -24,57 +19,62 @@ namespace {
 
 constexpr const char* kUriListTarget = "text/uri-list";
 
+// The page's calls are POST requests to its own scheme, each answered as that
+// request's response; events travel as the answer to the page's one waiting
+// request for them. No script value is ever made in this process: WebKit's
+// script engine here (which reading a script message or a script's result
+// starts) has faulted the whole window under load.
+constexpr std::string_view kBridgePath = "/bridge";
+constexpr std::string_view kEventsPath = "/events";
+// Events wait for the page's next request; a page that stops asking loses the oldest.
+constexpr std::size_t kMaxQueuedEvents = 10000;
+
+// Gives the page `window[<global>].postMessage(message)`, a promise of the
+// call's value or of an Error with the call's error text, and delivers events
+// to `window.__QUORVEX_BRIDGE__.receive(name, payload)`.
+std::string bridge_script(const std::string& global, const std::string& origin) {
+    using nlohmann::json;
+    const std::string calls = json(origin + std::string(kBridgePath)).dump();
+    const std::string events = json(origin + std::string(kEventsPath)).dump();
+    return "(function(){'use strict';"
+           "var request=function(address,body){"
+           "return fetch(address,{method:'POST',body:body,cache:'no-store'}).then(function(response){"
+           "return response.text().then(function(text){if(response.ok)return JSON.parse(text);throw new Error(text);});});};"
+           "var post=function(message){return request(" + calls + ",JSON.stringify(message));};"
+           "Object.defineProperty(window," + json(global).dump() + ",{value:Object.freeze({postMessage:post})});"
+           "var deliver=function(list){list.forEach(function(event){var b=window.__QUORVEX_BRIDGE__;"
+           "if(!b||typeof b.receive!=='function')return;"
+           "try{b.receive(event[0],event[1]);}catch(error){console.error(error);}});};"
+           "var poll=function(){request(" + events + ",'{}').then(function(list){deliver(list);poll();},"
+           "function(){setTimeout(poll,1000);});};"
+           "poll();"
+           "})();";
+}
+
+void add_script(WebKitUserContentManager* content, const std::string& source) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
+std::string request_body(WebKitURISchemeRequest* request) {
+    std::string body;
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    if (!stream) return body;
+    char buffer[64 * 1024];
+    for (;;) {
+        const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+        if (got <= 0) break;
+        body.append(buffer, static_cast<std::size_t>(got));
+    }
+    g_object_unref(stream);
+    return body;
+}
+
 // Lets the page's subframes keep blank documents, which share its origin.
 bool is_blank_document(std::string_view uri) {
     return uri == "about:blank" || uri == "about:srcdoc";
-}
-
-GInputStream* memory_stream(std::string body) {
-    auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    return stream;
-}
-
-void finish_with_error(WebKitURISchemeRequest* request, int status, const std::string& message) {
-    const auto code = status == 404 ? G_IO_ERROR_NOT_FOUND : G_IO_ERROR_PERMISSION_DENIED;
-    GError* error = g_error_new_literal(G_IO_ERROR, code, message.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-}
-
-void finish_scheme_request(WebKitURISchemeRequest* request, SchemeReply reply) {
-    if (reply.status != 200) {
-        finish_with_error(request, reply.status, reply.error);
-        return;
-    }
-    GInputStream* stream = nullptr;
-    gint64 length = -1;
-    if (reply.file) {
-        struct stat metadata {};
-        if (::fstat(reply.file->fd(), &metadata) != 0 || ::lseek(reply.file->fd(), 0, SEEK_SET) != 0) {
-            finish_with_error(request, 404, std::generic_category().message(errno));
-            return;
-        }
-        length = static_cast<gint64>(metadata.st_size);
-        stream = g_unix_input_stream_new(reply.file->release(), TRUE);
-    } else {
-        length = static_cast<gint64>(reply.body.size());
-        stream = memory_stream(std::move(reply.body));
-    }
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
-    webkit_uri_scheme_response_set_status(response, 200, nullptr);
-    webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
-    if (!reply.headers.empty()) {
-        SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-        for (const auto& [name, value] : reply.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-        webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
-    }
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
 }
 
 // A deferred answer is made on GLib's worker threads, so a slow one (a
@@ -134,6 +134,11 @@ struct WebWindow::Impl {
     std::atomic<bool> closed{false};
     WebWindow* owner = nullptr;
 
+    // Events for the page, each "[name,payload]", and its request waiting
+    // for them (main thread).
+    std::deque<std::string> events;
+    WebKitURISchemeRequest* event_request = nullptr;
+
     // Drop tracking: GTK3 reports enter only as the first motion, and a
     // leave right before every drop; the leave is held back one idle turn.
     bool drag_inside = false;
@@ -144,6 +149,7 @@ struct WebWindow::Impl {
     int drag_y = 0;
 
     ~Impl() {
+        if (event_request) g_object_unref(event_request);
         if (drag_leave_source) g_source_remove(drag_leave_source);
         if (content) g_object_unref(content);
         if (context) g_object_unref(context);
@@ -151,6 +157,27 @@ struct WebWindow::Impl {
 
     bool is_page_uri(std::string_view uri) const {
         return uri == page_origin || uri.starts_with(page_origin + "/");
+    }
+
+    // Answers the waiting request with every queued event, if both are there.
+    void deliver_events() {
+        if (!event_request || events.empty()) return;
+        std::string list = "[";
+        for (const auto& event : events) list += (list.size() > 1 ? "," : "") + event;
+        list += "]";
+        events.clear();
+        finish_with_body(event_request, 200, "application/json", std::move(list));
+        g_object_unref(event_request);
+        event_request = nullptr;
+    }
+
+    // A new page starts with nothing waiting: the last page's request is let go.
+    void drop_events() {
+        events.clear();
+        if (!event_request) return;
+        finish_with_body(event_request, 200, "application/json", "[]");
+        g_object_unref(event_request);
+        event_request = nullptr;
     }
 
     void cancel_pending_leave() {
@@ -165,26 +192,47 @@ namespace {
 
 using Impl = WebWindow::Impl;
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
-    auto* impl = static_cast<Impl*>(data);
-    // The reply carries no frame, so the caller is held to the page's origin:
-    // every frame's navigation is locked to it (decide-policy below).
+// Whether a request of the page's scheme is one of the page's own posts: every
+// frame's navigation is locked to the page's origin (decide-policy below), and
+// the view shows the page.
+bool from_the_page(Impl* impl, WebKitURISchemeRequest* request) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
     const char* uri = webkit_web_view_get_uri(impl->view);
-    if (!uri || !impl->is_page_uri(uri)) {
-        webkit_script_message_reply_return_error_message(reply, "Calls are accepted only from the application's page");
-        return TRUE;
+    return method && std::string_view(method) == "POST" && webkit_uri_scheme_request_get_web_view(request) == impl->view &&
+           uri && impl->is_page_uri(uri);
+}
+
+void on_bridge_request(Impl* impl, WebKitURISchemeRequest* request, std::string_view path) {
+    if (!from_the_page(impl, request)) {
+        finish_with_body(request, 403, "text/plain; charset=utf-8", "Calls are accepted only from the application's page");
+        return;
     }
-    // The value is read here and not kept: it, and its context, end with this handler.
-    gchar* json = jsc_value_to_json(value, 0);
-    std::string message = json ? json : "null";
-    g_free(json);
-    PageReply page_reply(reply);
+    if (path == kEventsPath) {
+        if (impl->event_request) {
+            finish_with_body(impl->event_request, 200, "application/json", "[]");
+            g_object_unref(impl->event_request);
+        }
+        impl->event_request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+        impl->deliver_events();
+        return;
+    }
+    PageReply page_reply(request);
     if (impl->options.message_handler) {
-        impl->options.message_handler(message, page_reply);
+        impl->options.message_handler(request_body(request), page_reply);
     } else {
         page_reply.reject("No handler for page calls");
     }
-    return TRUE;
+}
+
+void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const std::string_view route = path ? path : "";
+    if (route == kBridgePath || route == kEventsPath) {
+        on_bridge_request(impl, request, route);
+        return;
+    }
+    on_scheme_request(request, &impl->options.page_handler);
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
@@ -216,7 +264,10 @@ GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer)
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
-    if (event == WEBKIT_LOAD_STARTED) impl->page_loaded = false;
+    if (event == WEBKIT_LOAD_STARTED) {
+        impl->page_loaded = false;
+        impl->drop_events();
+    }
     if (event != WEBKIT_LOAD_FINISHED) return;
     impl->page_loaded = true;
     if (impl->options.on_load_finished) impl->options.on_load_finished();
@@ -356,8 +407,8 @@ Result<std::shared_ptr<WebWindow>> WebWindow::create(WindowOptions options) {
     impl->context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
 
-    webkit_web_context_register_uri_scheme(impl->context, opt.page_scheme.c_str(), on_scheme_request,
-                                           &opt.page_handler, nullptr);
+    webkit_web_context_register_uri_scheme(impl->context, opt.page_scheme.c_str(), on_page_request, impl.get(),
+                                           nullptr);
     webkit_web_context_register_uri_scheme(impl->context, opt.asset_scheme.c_str(), on_scheme_request,
                                            &opt.asset_handler, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl->context);
@@ -366,19 +417,8 @@ Result<std::shared_ptr<WebWindow>> WebWindow::create(WindowOptions options) {
     webkit_security_manager_register_uri_scheme_as_secure(security, opt.asset_scheme.c_str());
 
     impl->content = webkit_user_content_manager_new();
-    if (!opt.user_script.empty()) {
-        WebKitUserScript* script =
-            webkit_user_script_new(opt.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(impl->content, script);
-        webkit_user_script_unref(script);
-    }
-    const std::string signal = "script-message-with-reply-received::" + opt.message_handler_name;
-    g_signal_connect(impl->content, signal.c_str(), G_CALLBACK(on_message), impl.get());
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-            impl->content, opt.message_handler_name.c_str(), nullptr)) {
-        return fail("Failed to register the page's message handler");
-    }
+    add_script(impl->content, bridge_script(opt.bridge_global, impl->page_origin));
+    for (const auto& script : opt.user_scripts) add_script(impl->content, script);
 
     impl->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl->context,
                                               "user-content-manager", impl->content, nullptr));
@@ -426,39 +466,16 @@ Result<std::shared_ptr<WebWindow>> WebWindow::create(WindowOptions options) {
 bool WebWindow::emit(std::string_view event, std::string payload_json) {
     if (impl_->closed || !nlohmann::json::accept(payload_json)) return false;
     if (!impl_->page_loaded) return false;
-    std::string script = "(function(){var b=window.__QUORVEX_BRIDGE__;if(b&&typeof b.receive==='function')b.receive(" +
-                         nlohmann::json(std::string(event)).dump() + "," + payload_json + ");})();";
-    post_to_main([weak = weak_from_this(), script = std::move(script)] {
+    std::string entry = "[" + nlohmann::json(std::string(event)).dump() + "," + payload_json + "]";
+    post_to_main([weak = weak_from_this(), entry = std::move(entry)]() mutable {
         auto self = weak.lock();
         if (!self || self->impl_->closed) return;
-        webkit_web_view_evaluate_javascript(self->impl_->view, script.c_str(), static_cast<gssize>(script.size()),
-                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+        auto& events = self->impl_->events;
+        if (events.size() == kMaxQueuedEvents) events.pop_front();
+        events.push_back(std::move(entry));
+        self->impl_->deliver_events();
     });
     return true;
-}
-
-void WebWindow::call_async_function(const std::string& body, std::function<void(Result<std::string>)> done) {
-    using Done = std::function<void(Result<std::string>)>;
-    webkit_web_view_call_async_javascript_function(
-        impl_->view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Done> done(static_cast<Done*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            if (!value) {
-                std::string message = error ? error->message : "script failed";
-                g_clear_error(&error);
-                (*done)(fail(message));
-                return;
-            }
-            gchar* json = jsc_value_to_json(value, 0);
-            std::string text = json ? json : "null";
-            g_free(json);
-            g_object_unref(value);
-            (*done)(text);
-        },
-        new Done(std::move(done)));
 }
 
 void WebWindow::close() {

@@ -39,11 +39,12 @@ struct WindowOptions {
     // The scheme that serves local files to the page.
     std::string asset_scheme;
     SchemeHandler asset_handler;
-    // Name of the script message handler the page posts to.
-    std::string message_handler_name;
+    // The global the page posts its calls through:
+    // window[bridge_global].postMessage(message) returns a promise of the answer.
+    std::string bridge_global;
     MessageHandler message_handler;
-    // Script added to every load of the main frame, before the page's own.
-    std::string user_script;
+    // Scripts added to every load of the main frame, in this order, before the page's own.
+    std::vector<std::string> user_scripts;
     // PNG bytes of the window icon (empty: none).
     std::string icon_png;
     // Runs on the main thread each time the main frame finished loading.
@@ -69,10 +70,6 @@ public:
     // window.__QUORVEX_BRIDGE__.receive(name, payload). Any thread. Returns
     // false when the payload is no JSON or the page is not loaded.
     bool emit(std::string_view event, std::string payload_json);
-
-    // Calls an async function body in the page's main frame and hands its
-    // settled value (as JSON text) or error to `done`. Main thread.
-    void call_async_function(const std::string& body, std::function<void(Result<std::string>)> done);
 
     // Closes the window (which ends the main loop). Any thread.
     void close();

@@ -14,7 +14,7 @@ const __e2e = (() => {
       if (ok) return;
       const line = name + ": " + JSON.stringify(detail === undefined ? null : detail);
       failures.push(line);
-      window.webkit.messageHandlers.quorvex.postMessage({ kind: "e2e.log", text: "check failed: " + line });
+      window.__QUORVEX_NATIVE__.postMessage({ kind: "e2e.log", text: "check failed: " + line });
     },
     failed(error) {
       this.check("scenario ran to its end", false, String(error) + (error && error.stack ? " at " + error.stack : ""));
@@ -148,7 +148,7 @@ async function typeInto(label, value, timeoutMs) {
 }
 
 // --- The native side ----------------------------------------------------------------
-const post = (message) => window.webkit.messageHandlers.quorvex.postMessage(message);
+const post = (message) => window.__QUORVEX_NATIVE__.postMessage(message);
 // A command of the table, as the page calls it; the parsed answer (throws its error text).
 const invoke = async (cmd, args = {}) => JSON.parse(await post({ kind: "invoke", cmd, args }));
 const native = (name, fields = {}) => post({ kind: "e2e." + name, ...fields });

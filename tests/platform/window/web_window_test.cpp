@@ -1,15 +1,17 @@
 // The window's bridge with a real web view under Xvfb: calls of the page
-// answered later, from the command threads, as the shell answers them.
+// answered later, from the command threads, as the shell answers them, and
+// events delivered, without the window process ever starting a script engine.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,31 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/window/web_window.hpp"
+
+// Every script context WebKit makes in this process goes through one of these
+// (it reads script messages and script results into values of one); counted
+// here, passed on to the library.
+namespace {
+std::atomic<int> script_contexts_made{0};
+
+template <class Function>
+Function next_definition(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+}  // namespace
+
+extern "C" JSGlobalContextRef JSGlobalContextCreate(JSClassRef global_class) {
+    ++script_contexts_made;
+    static auto* const next = next_definition<JSGlobalContextRef (*)(JSClassRef)>("JSGlobalContextCreate");
+    return next(global_class);
+}
+
+extern "C" JSGlobalContextRef JSGlobalContextCreateInGroup(JSContextGroupRef group, JSClassRef global_class) {
+    ++script_contexts_made;
+    static auto* const next =
+        next_definition<JSGlobalContextRef (*)(JSContextGroupRef, JSClassRef)>("JSGlobalContextCreateInGroup");
+    return next(group, global_class);
+}
 
 namespace quorvex::window {
 namespace {
@@ -36,73 +63,42 @@ bool run_until(Done done, int seconds) {
     return true;
 }
 
-void run_for(std::chrono::milliseconds span) {
-    const auto end = std::chrono::steady_clock::now() + span;
-    run_until([&] { return std::chrono::steady_clock::now() > end; }, 60);
-}
-
-// A page that makes `calls` calls at once, then reports how each was settled.
-std::string page(int calls) {
+// A page that makes `calls` calls at once, waits for `events` events, tries
+// the bridge's address as a plain load, then reports how all went.
+std::string page(int calls, int events) {
     return "<!doctype html><script>(async () => {"
-           "  const bridge = window.webkit.messageHandlers.test;"
+           "  const bridge = window.test;"
+           "  const events = [];"
+           "  window.__QUORVEX_BRIDGE__ = {receive: (name, payload) => events.push([name, payload])};"
            "  const settled = await Promise.all(Array.from({length: " + std::to_string(calls) + "}, (_, i) =>"
            "    bridge.postMessage({kind: 'call', i}).then((value) => ({value}), (error) => ({error: error.message}))));"
-           "  await bridge.postMessage({kind: 'settled', settled});"
+           "  for (let t = 0; events.length < " + std::to_string(events) + " && t < 100; t++)"
+           "    await new Promise((r) => setTimeout(r, 50));"
+           "  const plainLoad = await fetch('/bridge').then((r) => r.status, () => 'failed');"
+           "  await bridge.postMessage({kind: 'settled', settled, events, plainLoad});"
            "})();</script>";
 }
 
-// The script contexts of the page's messages, as WebKit hands them to the
-// window, and which of them are still alive. Seen through an emission hook,
-// which runs for every message whatever the window's own handler does.
-struct MessageContexts {
-    std::set<GObject*> alive;
-    int seen = 0;
-
-    static gboolean on_message(GSignalInvocationHint*, guint, const GValue* params, gpointer data) {
-        auto* self = static_cast<MessageContexts*>(data);
-        auto* context = G_OBJECT(jsc_value_get_context(JSC_VALUE(g_value_get_object(&params[1]))));
-        ++self->seen;
-        if (self->alive.insert(context).second) {
-            g_object_weak_ref(context, [](gpointer d, GObject* gone) { static_cast<MessageContexts*>(d)->alive.erase(gone); },
-                              self);
-        }
-        return TRUE;
-    }
-
-    // Lives until the process ends: a context may end after the test.
-    static MessageContexts& watch() {
-        static auto* contexts = [] {
-            auto* made = new MessageContexts;
-            g_type_class_unref(g_type_class_ref(WEBKIT_TYPE_USER_CONTENT_MANAGER));  // its signals exist from here on
-            const guint signal = g_signal_lookup("script-message-with-reply-received", WEBKIT_TYPE_USER_CONTENT_MANAGER);
-            g_signal_add_emission_hook(signal, 0, &MessageContexts::on_message, made, nullptr);
-            return made;
-        }();
-        return *contexts;
-    }
-};
-
 struct Bridge {
-    std::vector<std::optional<PageReply>> pending;
+    std::vector<PageReply> pending;
     std::optional<json> settled;
-    int seen = 0;
 };
 
 class WebWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display (run under xvfb-run)"; }
 
-    std::shared_ptr<WebWindow> open(int calls, Bridge& bridge) {
+    std::shared_ptr<WebWindow> open(std::string html, Bridge& bridge) {
         folder_ = fs::temp_directory_path() / ("web_window_test." + std::to_string(::getpid()));
         WindowOptions options;
         options.title = "bridge test";
         options.data_dir = folder_ / "data";
         options.cache_dir = folder_ / "cache";
         options.page_scheme = "bridgetest";
-        options.page_handler = [calls](const std::string&) {
+        options.page_handler = [html = std::move(html)](const std::string&) {
             SchemeReply reply;
             reply.content_type = "text/html";
-            reply.body = page(calls);
+            reply.body = html;
             return reply;
         };
         options.asset_scheme = "bridgetest-asset";
@@ -112,18 +108,17 @@ protected:
             reply.error = "none";
             return reply;
         };
-        options.message_handler_name = "test";
-        bridge.pending.resize(static_cast<std::size_t>(calls));
+        options.bridge_global = "test";
         options.message_handler = [&bridge](const std::string& message_json, PageReply reply) {
             const json message = json::parse(message_json);
-            if (message["kind"] == "call") {
-                bridge.pending.at(message["i"].get<std::size_t>()) = reply;
-                ++bridge.seen;
-            } else {
-                bridge.settled = message["settled"];
+            if (message["kind"] == "settled") {
+                bridge.settled = message;
                 reply.resolve_json("null");
+            } else {
+                bridge.pending.push_back(reply);
             }
         };
+        options.on_load_finished = [this] { ++loads_; };
         auto window = WebWindow::create(std::move(options));
         EXPECT_TRUE(window.has_value());
         return window ? *window : nullptr;
@@ -135,35 +130,37 @@ protected:
     }
 
     fs::path folder_;
+    int loads_ = 0;
 };
 
-// A pending call holds its reply alone: the script context WebKit made for
-// the message ends with the message's handler, and every answer, made later
-// on a command thread, still reaches the page whole.
-TEST_F(WebWindowTest, PendingCallsHoldNoScriptContextAndAreAnsweredWhole) {
+// Pending calls answered later on a command thread reach the page whole, as
+// values or errors; events reach it; a plain load of the bridge's address is
+// refused; and no script context is ever made in this process.
+TEST_F(WebWindowTest, CallsAndEventsCrossWithoutAScriptEngineInTheWindowProcess) {
     constexpr int kCalls = 24;
-    MessageContexts& contexts = MessageContexts::watch();
+    constexpr int kEvents = 3;
+    const int contexts_before = script_contexts_made;
     Bridge bridge;
-    auto window = open(kCalls, bridge);
+    auto window = open(page(kCalls, kEvents), bridge);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(run_until([&] { return bridge.seen == kCalls; }, 60)) << bridge.seen << " calls arrived";
-    run_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(contexts.seen, kCalls);
-    EXPECT_TRUE(contexts.alive.empty()) << contexts.alive.size() << " message contexts kept";
+    ASSERT_TRUE(run_until([&] { return bridge.pending.size() == kCalls && loads_ > 0; }, 60))
+        << bridge.pending.size() << " calls arrived";
 
+    for (int i = 0; i < kEvents; ++i) EXPECT_TRUE(window->emit("progress", json{{"n", i}, {"file", "ä/b.jpg"}}.dump()));
     std::thread answering([&] {
         for (int i = 0; i < kCalls; ++i) {
-            const PageReply& reply = *bridge.pending[static_cast<std::size_t>(i)];
+            const PageReply& reply = bridge.pending[static_cast<std::size_t>(i)];
             if (i == 0) reply.resolve_json("{not json");
             else if (i % 3 == 0) reply.reject("refused " + std::to_string(i));
             else reply.resolve_json(json{{"i", i}, {"text", "grüße ✓"}, {"list", {1, 2.5, nullptr, true}}}.dump());
+            reply.reject("answered twice");  // ignored: a call is settled once
         }
     });
     answering.join();
     bridge.pending.clear();
     ASSERT_TRUE(run_until([&] { return bridge.settled.has_value(); }, 60));
 
-    const json& settled = *bridge.settled;
+    const json& settled = (*bridge.settled)["settled"];
     ASSERT_EQ(settled.size(), static_cast<std::size_t>(kCalls));
     EXPECT_EQ(settled[0], (json{{"value", nullptr}}));
     for (int i = 1; i < kCalls; ++i) {
@@ -171,6 +168,33 @@ TEST_F(WebWindowTest, PendingCallsHoldNoScriptContextAndAreAnsweredWhole) {
                                          : json{{"value", {{"i", i}, {"text", "grüße ✓"}, {"list", {1, 2.5, nullptr, true}}}}};
         EXPECT_EQ(settled[static_cast<std::size_t>(i)], expected) << "call " << i;
     }
+    const json& events = (*bridge.settled)["events"];
+    ASSERT_EQ(events.size(), static_cast<std::size_t>(kEvents));
+    EXPECT_EQ(events[2], (json{"progress", {{"n", 2}, {"file", "ä/b.jpg"}}}));
+    EXPECT_EQ((*bridge.settled)["plainLoad"], 403);
+    EXPECT_EQ(script_contexts_made, contexts_before) << "the window process made a script context";
+}
+
+// A call left pending when its page was loaded anew, and one dropped without
+// an answer: settling them touches nothing of the page that is gone, and the
+// new page's calls go on.
+TEST_F(WebWindowTest, CallsOfAPageThatIsGoneAreSettledSafely) {
+    Bridge bridge;
+    auto window = open("<!doctype html><script>(async () => {"
+                       "  const first = await window.test.postMessage({kind: 'call'}).then((v) => v, (e) => e.message);"
+                       "  await window.test.postMessage({kind: 'settled', first});"
+                       "})();</script>",
+                       bridge);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(run_until([&] { return bridge.pending.size() == 1 && loads_ == 1; }, 60));
+    window->reload();
+    ASSERT_TRUE(run_until([&] { return bridge.pending.size() == 2 && loads_ == 2; }, 60));
+
+    bridge.pending[0].resolve_json("\"for the page that is gone\"");
+    bridge.pending.erase(bridge.pending.begin());
+    bridge.pending.clear();  // the new page's call, dropped unanswered
+    ASSERT_TRUE(run_until([&] { return bridge.settled.has_value(); }, 60));
+    EXPECT_EQ((*bridge.settled)["first"], "Call dropped without an answer");
 }
 
 }  // namespace

@@ -3,12 +3,12 @@ import { removeFakeBridge } from "../testing/unitFakeBridge";
 import { assetPath, convertFileSrc, invoke, listen, openDialog, readDir, thumbnailSrc } from "./index";
 
 function installNative(postMessage: (message: unknown) => Promise<unknown>) {
-  window.webkit = { messageHandlers: { quorvex: { postMessage } } };
+  window.__QUORVEX_NATIVE__ = { postMessage };
 }
 
 afterEach(() => {
   removeFakeBridge();
-  delete window.webkit;
+  delete window.__QUORVEX_NATIVE__;
 });
 
 describe("native transport", () => {

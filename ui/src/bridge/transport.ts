@@ -38,7 +38,8 @@ interface NativeHandler {
 declare global {
   interface Window {
     __QUORVEX_FAKE_BRIDGE__?: FakeBridge;
-    webkit?: { messageHandlers?: { quorvex?: NativeHandler } };
+    /** Put in place by the desktop window before the page's script runs. */
+    __QUORVEX_NATIVE__?: NativeHandler;
   }
 }
 
@@ -49,7 +50,7 @@ export function currentTransport(): Transport | null {
   if (typeof window === "undefined") return null;
   const fake = window.__QUORVEX_FAKE_BRIDGE__;
   if (fake && typeof fake.request === "function") return { kind: "fake", bridge: fake };
-  const handler = window.webkit?.messageHandlers?.quorvex;
+  const handler = window.__QUORVEX_NATIVE__;
   if (handler && typeof handler.postMessage === "function") return { kind: "native", handler };
   return null;
 }
