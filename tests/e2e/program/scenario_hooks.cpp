@@ -10,6 +10,7 @@
 #include "common/log.hpp"
 #include "dialog_double.hpp"
 #include "native_calls.hpp"
+#include "support/script_contexts.hpp"
 
 namespace quorvex::e2e {
 
@@ -35,6 +36,8 @@ void close_when_told(const std::shared_ptr<window::WebWindow>& window) {
             auto* w = static_cast<Waiter*>(data);
             std::error_code ec;
             if (!w->close_file.empty() && !std::filesystem::exists(w->close_file, ec)) return G_SOURCE_CONTINUE;
+            // The window process must never have started its script engine.
+            log::info(kTarget, "e2e script contexts in the window process: {}", test::script_contexts_made());
             if (auto window = w->window.lock()) window->close();
             return G_SOURCE_REMOVE;
         },

@@ -5,10 +5,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -19,31 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/window/web_window.hpp"
-
-// Every script context WebKit makes in this process goes through one of these
-// (it reads script messages and script results into values of one); counted
-// here, passed on to the library.
-namespace {
-std::atomic<int> script_contexts_made{0};
-
-template <class Function>
-Function next_definition(const char* name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-}  // namespace
-
-extern "C" JSGlobalContextRef JSGlobalContextCreate(JSClassRef global_class) {
-    ++script_contexts_made;
-    static auto* const next = next_definition<JSGlobalContextRef (*)(JSClassRef)>("JSGlobalContextCreate");
-    return next(global_class);
-}
-
-extern "C" JSGlobalContextRef JSGlobalContextCreateInGroup(JSContextGroupRef group, JSClassRef global_class) {
-    ++script_contexts_made;
-    static auto* const next =
-        next_definition<JSGlobalContextRef (*)(JSContextGroupRef, JSClassRef)>("JSGlobalContextCreateInGroup");
-    return next(group, global_class);
-}
+#include "support/script_contexts.hpp"
 
 namespace quorvex::window {
 namespace {
@@ -139,7 +113,7 @@ protected:
 TEST_F(WebWindowTest, CallsAndEventsCrossWithoutAScriptEngineInTheWindowProcess) {
     constexpr int kCalls = 24;
     constexpr int kEvents = 3;
-    const int contexts_before = script_contexts_made;
+    const int contexts_before = test::script_contexts_made();
     Bridge bridge;
     auto window = open(page(kCalls, kEvents), bridge);
     ASSERT_TRUE(window);
@@ -172,7 +146,7 @@ TEST_F(WebWindowTest, CallsAndEventsCrossWithoutAScriptEngineInTheWindowProcess)
     ASSERT_EQ(events.size(), static_cast<std::size_t>(kEvents));
     EXPECT_EQ(events[2], (json{"progress", {{"n", 2}, {"file", "ä/b.jpg"}}}));
     EXPECT_EQ((*bridge.settled)["plainLoad"], 403);
-    EXPECT_EQ(script_contexts_made, contexts_before) << "the window process made a script context";
+    EXPECT_EQ(test::script_contexts_made(), contexts_before) << "the window process made a script context";
 }
 
 // A call left pending when its page was loaded anew, and one dropped without
