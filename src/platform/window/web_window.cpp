@@ -166,16 +166,17 @@ struct WebWindow::Impl {
         for (const auto& event : events) list += (list.size() > 1 ? "," : "") + event;
         list += "]";
         events.clear();
-        finish_with_body(event_request, 200, "application/json", std::move(list));
-        g_object_unref(event_request);
-        event_request = nullptr;
+        answer_event_request(std::move(list));
     }
 
     // A new page starts with nothing waiting: the last page's request is let go.
     void drop_events() {
         events.clear();
-        if (!event_request) return;
-        finish_with_body(event_request, 200, "application/json", "[]");
+        if (event_request) answer_event_request("[]");
+    }
+
+    void answer_event_request(std::string list) {
+        finish_with_body(event_request, 200, "application/json", std::move(list));
         g_object_unref(event_request);
         event_request = nullptr;
     }
@@ -208,10 +209,7 @@ void on_bridge_request(Impl* impl, WebKitURISchemeRequest* request, std::string_
         return;
     }
     if (path == kEventsPath) {
-        if (impl->event_request) {
-            finish_with_body(impl->event_request, 200, "application/json", "[]");
-            g_object_unref(impl->event_request);
-        }
+        if (impl->event_request) impl->answer_event_request("[]");
         impl->event_request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
         impl->deliver_events();
         return;
