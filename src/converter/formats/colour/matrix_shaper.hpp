@@ -19,7 +19,8 @@ namespace quorvex::converter::colour {
 
 class MatrixShaper8 {
 public:
-    // Nothing unless both are RGB matrix-and-curves profiles.
+    // Nothing unless both are RGB matrix-and-curves profiles. Relative
+    // colorimetric with black-point compensation, as lcms2 converts.
     static std::optional<MatrixShaper8> build(cmsHPROFILE source, cmsHPROFILE target);
 
     // `count` pixels of `channels` (3 or 4; the fourth is left as it is).
@@ -36,6 +37,7 @@ private:
 
 class MatrixShaper16 {
 public:
+    // As MatrixShaper8::build.
     static std::optional<MatrixShaper16> build(cmsHPROFILE source, cmsHPROFILE target);
 
     // `count` pixels of `channels` (3 or 4) 16-bit samples in native order;
@@ -45,6 +47,7 @@ public:
 private:
     std::array<std::vector<float>, 3> linear_;  // each level of each channel to linear light
     std::array<float, 9> matrix_{};             // source linear light to sRGB's, row-major
+    std::array<float, 3> offset_{};             // added after it (black-point compensation)
     std::vector<float> encoded_;                // sRGB linear light at even steps to its encoding
 };
 
