@@ -85,6 +85,7 @@ bool starts_at_black(cmsHPROFILE profile) {
 struct Affine {
     Matrix matrix;
     std::array<double, 3> offset;
+    bool black_moved = false;  // by black-point compensation
 };
 
 // Black-point compensation as lcms2 applies it between two profiles in the
@@ -104,6 +105,7 @@ Affine black_point_compensation(cmsHPROFILE source, cmsHPROFILE target) {
     const double black_in[3] = {in.X, in.Y, in.Z};
     const double black_out[3] = {out.X, out.Y, out.Z};
     const double d50[3] = {white->X, white->Y, white->Z};
+    bpc.black_moved = true;
     for (int i = 0; i < 3; ++i) {
         const double span = black_in[i] - d50[i];
         bpc.matrix[i * 4] = (black_out[i] - d50[i]) / span;
@@ -123,7 +125,7 @@ std::optional<Affine> source_to_target(cmsHPROFILE source, cmsHPROFILE target) {
     const auto to_inverse = inverse(*to);
     if (!to_inverse) return std::nullopt;
     const Affine bpc = black_point_compensation(source, target);
-    Affine mapping{product(*to_inverse, product(bpc.matrix, *from)), {}};
+    Affine mapping{product(*to_inverse, product(bpc.matrix, *from)), {}, bpc.black_moved};
     for (int row = 0; row < 3; ++row) {
         for (int k = 0; k < 3; ++k) mapping.offset[row] += (*to_inverse)[row * 3 + k] * bpc.offset[k];
         const Matrix& m = mapping.matrix;
@@ -150,18 +152,41 @@ float linear_at(const cmsToneCurve* curve, double level) {
     return cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level));
 }
 
+// Four pixels' sums are all read before any of their bytes is written:
+// converting in place, their loads then need not wait behind the stores of
+// the pixel before, which measured 5-15 % faster than a pixel at a time.
+constexpr std::size_t kGroup = 4;
+
 template <unsigned Channels>
 void convert_packed(const std::array<std::array<std::uint64_t, 256>, 3>& shares, const std::uint8_t* encoded,
                     const std::uint8_t* in, std::uint8_t* out, std::size_t count) {
     const std::uint64_t* red = shares[0].data();
     const std::uint64_t* green = shares[1].data();
     const std::uint64_t* blue = shares[2].data();
-    for (std::size_t i = 0; i < count; ++i, in += Channels, out += Channels) {
-        const std::uint64_t sums = red[in[0]] + green[in[1]] + blue[in[2]];
-        out[0] = encoded[(sums >> kIndexShift) & kIndexMask];
-        out[1] = encoded[(sums >> (kFieldBits + kIndexShift)) & kIndexMask];
-        out[2] = encoded[sums >> (2 * kFieldBits + kIndexShift)];
-        if constexpr (Channels == 4) out[3] = in[3];
+    const auto sum = [&](const std::uint8_t* pixel) { return red[pixel[0]] + green[pixel[1]] + blue[pixel[2]]; };
+    const auto put = [&](std::uint64_t sums, std::uint8_t* pixel) {
+        pixel[0] = encoded[(sums >> kIndexShift) & kIndexMask];
+        pixel[1] = encoded[(sums >> (kFieldBits + kIndexShift)) & kIndexMask];
+        pixel[2] = encoded[sums >> (2 * kFieldBits + kIndexShift)];
+    };
+    std::size_t i = 0;
+    for (; i + kGroup <= count; i += kGroup, in += kGroup * Channels, out += kGroup * Channels) {
+        std::uint64_t sums[kGroup];
+        [[maybe_unused]] std::uint8_t alpha[kGroup];
+        for (std::size_t p = 0; p < kGroup; ++p) {
+            sums[p] = sum(in + p * Channels);
+            if constexpr (Channels == 4) alpha[p] = in[p * Channels + 3];
+        }
+        for (std::size_t p = 0; p < kGroup; ++p) {
+            put(sums[p], out + p * Channels);
+            if constexpr (Channels == 4) out[p * Channels + 3] = alpha[p];
+        }
+    }
+    for (; i < count; ++i, in += Channels, out += Channels) {
+        const std::uint64_t sums = sum(in);
+        [[maybe_unused]] const std::uint8_t alpha = Channels == 4 ? in[3] : 0;
+        put(sums, out);
+        if constexpr (Channels == 4) out[3] = alpha;
     }
 }
 
@@ -209,6 +234,7 @@ std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFIL
     if (largest_sum >= kFieldLimit) return std::nullopt;
 
     MatrixShaper8 shaper;
+    shaper.black_moved_ = m->black_moved;
     for (int k = 0; k < 3; ++k)
         for (int v = 0; v < 256; ++v) {
             std::uint64_t packed = 0;

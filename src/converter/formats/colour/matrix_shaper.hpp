@@ -26,6 +26,11 @@ public:
     // `count` pixels of `channels` (3 or 4; the fourth is left as it is).
     void convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const;
 
+    // Whether black-point compensation moves the source's black. Otherwise
+    // lcms2's own 8-bit transform gives these levels within one; with it,
+    // lcms2's resampling strays further from the exact transform.
+    bool black_moved() const { return black_moved_; }
+
 private:
     // For each source channel and level, its share of the three sRGB
     // channels' linear light, in fixed point with a bias that keeps each
@@ -33,6 +38,7 @@ private:
     // from two additions.
     std::array<std::array<std::uint64_t, 256>, 3> shares_{};
     std::vector<std::uint8_t> encoded_;  // a summed field, a quarter step at a time, to a level
+    bool black_moved_ = false;
 };
 
 class MatrixShaper16 {
