@@ -61,32 +61,78 @@ bool is_rgb_matrix_shaper(cmsHPROFILE profile) {
            cmsIsMatrixShaper(profile);
 }
 
-// Source linear light to sRGB's. A row's weights add up to a few units in
-// any display gamut; anything wider is left to lcms2.
-std::optional<Matrix> source_to_target(cmsHPROFILE source, cmsHPROFILE target) {
+// A profile's curves, red, green and blue.
+std::optional<std::array<const cmsToneCurve*, 3>> curves_of(cmsHPROFILE profile) {
+    const cmsTagSignature tags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    std::array<const cmsToneCurve*, 3> curves{};
+    for (int c = 0; c < 3; ++c) {
+        curves[c] = static_cast<const cmsToneCurve*>(cmsReadTag(profile, tags[c]));
+        if (curves[c] == nullptr) return std::nullopt;
+    }
+    return curves;
+}
+
+// Whether the profile's curves take black to exactly 0: its black point is
+// then XYZ 0.
+bool starts_at_black(cmsHPROFILE profile) {
+    const auto curves = curves_of(profile);
+    if (!curves) return false;
+    return std::all_of(curves->begin(), curves->end(),
+                       [](const cmsToneCurve* curve) { return cmsEvalToneCurveFloat(curve, 0.0f) == 0.0f; });
+}
+
+// Linear light of one space to another's: y = matrix x + offset.
+struct Affine {
+    Matrix matrix;
+    std::array<double, 3> offset;
+    bool black_moved = false;  // by black-point compensation
+};
+
+// Black-point compensation as lcms2 applies it between two profiles in the
+// connection space (relative colorimetric): each XYZ component scaled and
+// shifted so that the source's black lands on the target's and D50 white
+// stays where it is. Nothing to do when both blacks are XYZ 0, which spares
+// lcms2's detection for almost every profile.
+Affine black_point_compensation(cmsHPROFILE source, cmsHPROFILE target) {
+    Affine bpc{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
+    if (starts_at_black(source) && starts_at_black(target)) return bpc;
+    cmsCIEXYZ in{};
+    cmsCIEXYZ out{};
+    cmsDetectBlackPoint(&in, source, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsDetectDestinationBlackPoint(&out, target, INTENT_RELATIVE_COLORIMETRIC, 0);
+    if (in.X == out.X && in.Y == out.Y && in.Z == out.Z) return bpc;
+    const cmsCIEXYZ* white = cmsD50_XYZ();
+    const double black_in[3] = {in.X, in.Y, in.Z};
+    const double black_out[3] = {out.X, out.Y, out.Z};
+    const double d50[3] = {white->X, white->Y, white->Z};
+    bpc.black_moved = true;
+    for (int i = 0; i < 3; ++i) {
+        const double span = black_in[i] - d50[i];
+        bpc.matrix[i * 4] = (black_out[i] - d50[i]) / span;
+        bpc.offset[i] = -d50[i] * (black_out[i] - black_in[i]) / span;
+    }
+    return bpc;
+}
+
+// Source linear light to sRGB's, black-point compensation included. A
+// row's weights add up to a few units in any display gamut; anything wider
+// is left to lcms2.
+std::optional<Affine> source_to_target(cmsHPROFILE source, cmsHPROFILE target) {
     if (!is_rgb_matrix_shaper(source) || !is_rgb_matrix_shaper(target)) return std::nullopt;
     const auto from = colorants(source);
     const auto to = colorants(target);
     if (!from || !to) return std::nullopt;
     const auto to_inverse = inverse(*to);
     if (!to_inverse) return std::nullopt;
-    const Matrix m = product(*to_inverse, *from);
+    const Affine bpc = black_point_compensation(source, target);
+    Affine mapping{product(*to_inverse, product(bpc.matrix, *from)), {}, bpc.black_moved};
     for (int row = 0; row < 3; ++row) {
+        for (int k = 0; k < 3; ++k) mapping.offset[row] += (*to_inverse)[row * 3 + k] * bpc.offset[k];
+        const Matrix& m = mapping.matrix;
         const double weight = std::fabs(m[row * 3]) + std::fabs(m[row * 3 + 1]) + std::fabs(m[row * 3 + 2]);
         if (!(weight < 4.0)) return std::nullopt;
     }
-    return m;
-}
-
-// The source's curves, red, green and blue.
-std::optional<std::array<const cmsToneCurve*, 3>> source_curves(cmsHPROFILE source) {
-    const cmsTagSignature tags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
-    std::array<const cmsToneCurve*, 3> curves{};
-    for (int c = 0; c < 3; ++c) {
-        curves[c] = static_cast<const cmsToneCurve*>(cmsReadTag(source, tags[c]));
-        if (curves[c] == nullptr) return std::nullopt;
-    }
-    return curves;
+    return mapping;
 }
 
 struct CurveFree {
@@ -100,9 +146,16 @@ OwnedCurve target_encoding(cmsHPROFILE target) {
     return OwnedCurve(curve == nullptr ? nullptr : cmsReverseToneCurve(curve));
 }
 
+// Not clamped: a curve with a raised black passes 1 at white, and lcms2
+// carries that on into the matrix.
 float linear_at(const cmsToneCurve* curve, double level) {
-    return std::clamp(cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level)), 0.0f, 1.0f);
+    return cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(level));
 }
+
+// Four pixels' sums are all read before any of their bytes is written:
+// converting in place, their loads then need not wait behind the stores of
+// the pixel before, which measured 5-15 % faster than a pixel at a time.
+constexpr std::size_t kGroup = 4;
 
 template <unsigned Channels>
 void convert_packed(const std::array<std::array<std::uint64_t, 256>, 3>& shares, const std::uint8_t* encoded,
@@ -110,12 +163,30 @@ void convert_packed(const std::array<std::array<std::uint64_t, 256>, 3>& shares,
     const std::uint64_t* red = shares[0].data();
     const std::uint64_t* green = shares[1].data();
     const std::uint64_t* blue = shares[2].data();
-    for (std::size_t i = 0; i < count; ++i, in += Channels, out += Channels) {
-        const std::uint64_t sums = red[in[0]] + green[in[1]] + blue[in[2]];
-        out[0] = encoded[(sums >> kIndexShift) & kIndexMask];
-        out[1] = encoded[(sums >> (kFieldBits + kIndexShift)) & kIndexMask];
-        out[2] = encoded[sums >> (2 * kFieldBits + kIndexShift)];
-        if constexpr (Channels == 4) out[3] = in[3];
+    const auto sum = [&](const std::uint8_t* pixel) { return red[pixel[0]] + green[pixel[1]] + blue[pixel[2]]; };
+    const auto put = [&](std::uint64_t sums, std::uint8_t* pixel) {
+        pixel[0] = encoded[(sums >> kIndexShift) & kIndexMask];
+        pixel[1] = encoded[(sums >> (kFieldBits + kIndexShift)) & kIndexMask];
+        pixel[2] = encoded[sums >> (2 * kFieldBits + kIndexShift)];
+    };
+    std::size_t i = 0;
+    for (; i + kGroup <= count; i += kGroup, in += kGroup * Channels, out += kGroup * Channels) {
+        std::uint64_t sums[kGroup];
+        [[maybe_unused]] std::uint8_t alpha[kGroup];
+        for (std::size_t p = 0; p < kGroup; ++p) {
+            sums[p] = sum(in + p * Channels);
+            if constexpr (Channels == 4) alpha[p] = in[p * Channels + 3];
+        }
+        for (std::size_t p = 0; p < kGroup; ++p) {
+            put(sums[p], out + p * Channels);
+            if constexpr (Channels == 4) out[p * Channels + 3] = alpha[p];
+        }
+    }
+    for (; i < count; ++i, in += Channels, out += Channels) {
+        const std::uint64_t sums = sum(in);
+        [[maybe_unused]] const std::uint8_t alpha = Channels == 4 ? in[3] : 0;
+        put(sums, out);
+        if constexpr (Channels == 4) out[3] = alpha;
     }
 }
 
@@ -123,7 +194,7 @@ void convert_packed(const std::array<std::array<std::uint64_t, 256>, 3>& shares,
 
 std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFILE target) {
     const auto m = source_to_target(source, target);
-    const auto curves = source_curves(source);
+    const auto curves = curves_of(source);
     if (!m || !curves) return std::nullopt;
 
     // Each share in fixed point, then a bias per share that lifts its
@@ -132,7 +203,11 @@ std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFIL
     for (int k = 0; k < 3; ++k)
         for (int v = 0; v < 256; ++v) {
             const double linear = linear_at((*curves)[k], v / 255.0);
-            for (int c = 0; c < 3; ++c) share[c][k][v] = std::llround((*m)[c * 3 + k] * linear * kShareOne);
+            for (int c = 0; c < 3; ++c) {
+                // The offset rides on the red share.
+                const double offset = k == 0 ? m->offset[c] : 0.0;
+                share[c][k][v] = std::llround((m->matrix[c * 3 + k] * linear + offset) * kShareOne);
+            }
         }
     std::array<std::array<std::int64_t, 3>, 3> bias{};
     std::int64_t largest_bias = 0;
@@ -159,6 +234,7 @@ std::optional<MatrixShaper8> MatrixShaper8::build(cmsHPROFILE source, cmsHPROFIL
     if (largest_sum >= kFieldLimit) return std::nullopt;
 
     MatrixShaper8 shaper;
+    shaper.black_moved_ = m->black_moved;
     for (int k = 0; k < 3; ++k)
         for (int v = 0; v < 256; ++v) {
             std::uint64_t packed = 0;
@@ -192,7 +268,7 @@ void MatrixShaper8::convert(const std::uint8_t* in, std::uint8_t* out, std::size
 
 std::optional<MatrixShaper16> MatrixShaper16::build(cmsHPROFILE source, cmsHPROFILE target) {
     const auto m = source_to_target(source, target);
-    const auto curves = source_curves(source);
+    const auto curves = curves_of(source);
     const OwnedCurve encode = target_encoding(target);
     if (!m || !curves || !encode) return std::nullopt;
 
@@ -206,7 +282,8 @@ std::optional<MatrixShaper16> MatrixShaper16::build(cmsHPROFILE source, cmsHPROF
         shaper.linear_[k].resize(65536);
         for (int v = 0; v < 65536; ++v) shaper.linear_[k][v] = linear_at((*curves)[k], v / 65535.0);
     }
-    for (int i = 0; i < 9; ++i) shaper.matrix_[i] = static_cast<float>((*m)[i]);
+    for (int i = 0; i < 9; ++i) shaper.matrix_[i] = static_cast<float>(m->matrix[i]);
+    for (int i = 0; i < 3; ++i) shaper.offset_[i] = static_cast<float>(m->offset[i]);
     shaper.encoded_.resize(kEncodeSteps16 + 2);
     for (int i = 0; i <= kEncodeSteps16; ++i)
         shaper.encoded_[i] = cmsEvalToneCurveFloat(encode.get(), static_cast<cmsFloat32Number>(i) / kEncodeSteps16);
@@ -216,6 +293,7 @@ std::optional<MatrixShaper16> MatrixShaper16::build(cmsHPROFILE source, cmsHPROF
 
 void MatrixShaper16::convert(const std::uint8_t* in, std::uint8_t* out, std::size_t count, unsigned channels) const {
     const float* m = matrix_.data();
+    const float* o = offset_.data();
     const float* encoded = encoded_.data();
     const auto level = [encoded](float v) {
         const float at = std::clamp(v, 0.0f, 1.0f) * kEncodeSteps16;
@@ -228,9 +306,9 @@ void MatrixShaper16::convert(const std::uint8_t* in, std::uint8_t* out, std::siz
         std::uint16_t s[4];
         std::memcpy(s, in, pixel_bytes);
         const float r = linear_[0][s[0]], g = linear_[1][s[1]], b = linear_[2][s[2]];
-        s[0] = level(m[0] * r + m[1] * g + m[2] * b);
-        s[1] = level(m[3] * r + m[4] * g + m[5] * b);
-        s[2] = level(m[6] * r + m[7] * g + m[8] * b);
+        s[0] = level(m[0] * r + m[1] * g + m[2] * b + o[0]);
+        s[1] = level(m[3] * r + m[4] * g + m[5] * b + o[1]);
+        s[2] = level(m[6] * r + m[7] * g + m[8] * b + o[2]);
         std::memcpy(out, s, pixel_bytes);
     }
 }

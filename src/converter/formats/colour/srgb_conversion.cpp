@@ -91,19 +91,37 @@ std::vector<std::uint8_t> probe_colours() {
     return colours;
 }
 
+// Whether every sample of `out` lies within `levels` of the one in `in`.
+bool within_levels(const std::vector<std::uint8_t>& in, const std::vector<std::uint8_t>& out, int levels) {
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (std::abs(int{in[i]} - int{out[i]}) > levels) return false;
+    return true;
+}
+
 // True when the declared RGB profile maps 8-bit pixels to sRGB within one
 // level: an sRGB profile by whatever name or version, left untouched.
-bool maps_to_itself(cmsHPROFILE source, cmsHPROFILE target) {
+bool maps_to_itself(cmsHPROFILE source, cmsHPROFILE target, const std::vector<std::uint8_t>& colours) {
     cmsHTRANSFORM probe = cmsCreateTransform(source, TYPE_RGB_8, target, TYPE_RGB_8, kIntent, kFlags);
     if (probe == nullptr) return false;
-    const unsigned channels = 3;
-    const std::vector<std::uint8_t> in = probe_colours();
-    std::vector<std::uint8_t> out(in.size());
-    cmsDoTransform(probe, in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / channels));
+    std::vector<std::uint8_t> out(colours.size());
+    cmsDoTransform(probe, colours.data(), out.data(), static_cast<cmsUInt32Number>(colours.size() / 3));
     cmsDeleteTransform(probe);
-    for (std::size_t i = 0; i < in.size(); ++i)
-        if (std::abs(int{in[i]} - int{out[i]}) > 1) return false;
-    return true;
+    return within_levels(colours, out, 1);
+}
+
+// Levels a probe colour must move through the tables before the profile is
+// plainly not sRGB: where black stays black, lcms2's 8-bit transform gives
+// the tables' levels within one, so it moves that colour by more than one.
+constexpr int kPlainlyMoved = 4;
+
+// Whether the tables alone show that a profile is no sRGB by another name,
+// which spares building lcms2's transform for the probe (a few milliseconds
+// a file).
+bool plainly_moves(const MatrixShaper8& shaper, const std::vector<std::uint8_t>& colours) {
+    if (shaper.black_moved()) return false;
+    std::vector<std::uint8_t> out(colours.size());
+    shaper.convert(colours.data(), out.data(), colours.size() / 3, 3);
+    return !within_levels(colours, out, kPlainlyMoved);
 }
 
 // One rule for every path: a profile is used only when it describes pixels
@@ -138,15 +156,18 @@ std::optional<SrgbConversion> SrgbConversion::prepare(const SourceColour& colour
         return SrgbConversion(std::make_shared<Transform>(std::move(*table), channel_count(layout)), pixel_bytes,
                               pixel_bytes);
     }
-    if (maps_to_itself(source.get(), target.get())) return std::nullopt;
-    if (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8) {
-        if (auto shaper = MatrixShaper8::build(source.get(), target.get()))
-            return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
-                                  pixel_bytes);
-    }
+    // The 8-bit tables are built first for every layout: cheap, they can
+    // make the probe through lcms2 needless.
+    std::optional<MatrixShaper8> shaper = MatrixShaper8::build(source.get(), target.get());
+    const std::vector<std::uint8_t> colours = probe_colours();
+    if (!(shaper && plainly_moves(*shaper, colours)) && maps_to_itself(source.get(), target.get(), colours))
+        return std::nullopt;
+    if (shaper && (layout == PixelLayout::Rgb8 || layout == PixelLayout::Rgba8))
+        return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
+                              pixel_bytes);
     if (layout == PixelLayout::Rgb16 || layout == PixelLayout::Rgba16) {
-        if (auto shaper = MatrixShaper16::build(source.get(), target.get()))
-            return SrgbConversion(std::make_shared<Transform>(std::move(*shaper), channel_count(layout)), pixel_bytes,
+        if (auto shaper16 = MatrixShaper16::build(source.get(), target.get()))
+            return SrgbConversion(std::make_shared<Transform>(std::move(*shaper16), channel_count(layout)), pixel_bytes,
                                   pixel_bytes);
     }
     const cmsUInt32Number format = lcms_format(layout);

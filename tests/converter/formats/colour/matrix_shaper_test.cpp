@@ -1,7 +1,7 @@
 // The table transforms of matrix-and-curves profiles stay within one 8-bit
 // level of lcms2's exact transform, and 16-bit pixels within two 16-bit
-// steps (saturated colours that sRGB clips included), in place or not,
-// leaving alpha as it was.
+// steps (saturated colours that sRGB clips included), in place or not, whole
+// or in pieces of any length, leaving alpha as it was.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,13 @@ TEST(MatrixShaper, GivesLcmsLevelsWithinOne) {
             std::vector<std::uint8_t> in_place = in;
             shaper->convert(in_place.data(), in_place.data(), count, channels);
             EXPECT_EQ(in_place, whole);
+            // In pieces of every length up to eight, as rows of any width come.
+            std::vector<std::uint8_t> pieces(in.size());
+            for (std::size_t at = 0, length = 1; at < count; at += length, length = length % 8 + 1) {
+                const std::size_t n = std::min(length, count - at);
+                shaper->convert(in.data() + at * channels, pieces.data() + at * channels, n, channels);
+            }
+            EXPECT_EQ(pieces, whole);
 
             int worst = 0;
             for (std::size_t i = 0; i < count; ++i) {
