@@ -118,9 +118,12 @@ for index in "${!phases[@]}"; do
   [[ $status -eq 0 ]] || fail "exit status $status"
   grep -Eq "$start_line" "$PHASE_STDOUT" || fail "no start-up line on standard output"
   [[ -f $log_file ]] || fail "no log file at $log_file"
-  grep -Eq "$start_line" "$log_file" || fail "no start-up line in the log file"
+  # A long run (the soak) fills the log past its limit, where it starts anew.
+  [[ -n ${E2E_LOG_MAY_RESTART:-} ]] || grep -Eq "$start_line" "$log_file" || fail "no start-up line in the log file"
   result=$(grep -m1 'e2e result: ' "$PHASE_STDOUT" || true)
   [[ $result == *'"ok":true'* ]] || fail "checks failed: ${result#*e2e result: }"
+  grep -q "e2e script contexts in the window process: 0$" "$PHASE_STDOUT" ||
+    fail "the window process started its script engine: $(grep -m1 'e2e script contexts in the window process' "$PHASE_STDOUT" || echo 'no count')"
 done
 unset PHASE
 cp "$log_file" "$ARTEFACTS/quorvex.log"

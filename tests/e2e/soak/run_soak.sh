@@ -42,7 +42,7 @@ esac
 echo "soak: $minutes minutes of $program, artefacts in $artefacts"
 started=$SECONDS
 status=0
-SOAK_MINUTES=$minutes E2E_SCENARIOS=$scenarios E2E_WRAPPER=$wrapper \
+SOAK_MINUTES=$minutes E2E_SCENARIOS=$scenarios E2E_WRAPPER=$wrapper E2E_LOG_MAY_RESTART=1 \
   bash "$here/../run_scenario.sh" soak "$program" "$artefacts" "$corpus" "$build/tests/e2e/e2e_drag_source" || status=$?
 
 out=$artefacts/run.stdout.txt

@@ -60,6 +60,7 @@ async function step(name, body) {
     const line = name + ": " + String(error);
     state.lastFailures = [...state.lastFailures.slice(-9), line];
     log("soak step failed: " + line);
+    await native("screenshot", { name: "failed-step-" + state.steps }).catch(() => {});
   }
   save();
 }
