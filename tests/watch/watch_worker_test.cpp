@@ -69,6 +69,13 @@ protected:
         return sink_->events();
     }
     WatchStatus status() { return *get_watch_status(state_); }
+    // A table row's own folder, holding the watched folder "in" and the output "out".
+    fs::path use_row_folder(const std::string& label) {
+        const fs::path root = dir_ / label;
+        watched_ = root / "in";
+        out_ = root / "out";
+        return root;
+    }
 
     fs::path watched_;
     fs::path out_;
@@ -243,9 +250,7 @@ TEST_F(WatchWorkerTest, OutputFolderSwappedForALinkBeforeTheWriteIsRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const fs::path root = dir_ / c.label;
-        watched_ = root / "in";
-        out_ = root / "out";
+        const fs::path root = use_row_folder(c.label);
         const fs::path elsewhere = root / "elsewhere";
         fs::create_directories(elsewhere);
         write_png(elsewhere / "x.png", 9, 8);
@@ -371,9 +376,7 @@ TEST_F(WatchWorkerTest, PhotosOfAFolderRenamedInsideTheTreeAreEachConvertedOnce)
     const std::vector<std::string> photos = {"a.png", "b.png", "c.png"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const fs::path root = dir_ / c.label;
-        watched_ = root / "in";
-        out_ = root / "out";
+        const fs::path root = use_row_folder(c.label);
         const fs::path from = watched_ / "New Folder";
         const fs::path to = root / c.to;
         fs::create_directories(watched_ / "Trips");
