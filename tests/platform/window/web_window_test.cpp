@@ -165,7 +165,6 @@ TEST_F(WebWindowTest, CallsOfAPageThatIsGoneAreSettledSafely) {
     ASSERT_TRUE(run_until([&] { return bridge.pending.size() == 2 && loads_ == 2; }, 60));
 
     bridge.pending[0].resolve_json("\"for the page that is gone\"");
-    bridge.pending.erase(bridge.pending.begin());
     bridge.pending.clear();  // the new page's call, dropped unanswered
     ASSERT_TRUE(run_until([&] { return bridge.settled.has_value(); }, 60));
     EXPECT_EQ((*bridge.settled)["first"], "Call dropped without an answer");
